@@ -1,0 +1,45 @@
+// The satellite catalogue: the listed satellites and their element sets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int max_birds = 250;     // entries of the list and the catalogue
+constexpr int name_length = 11;    // display name, padded with blanks
+
+struct bird_record {
+    char name[name_length + 1];
+    // The catalogue number while the satellite waits for its element set;
+    // 0 once the set is loaded.  A listed number that no set can carry is
+    // held as no_number.
+    int32_t id;
+};
+constexpr int32_t no_number = -1;
+constexpr int32_t max_number = 339999;   // "Z9999" in the Alpha-5 form
+
+// Parallel tables: entry k of each belongs to the same satellite.  The
+// element tables hold model units (radians, radians per minute...).
+extern bird_record bird[max_birds];
+extern double freq[max_birds];
+extern int16_t kyears[max_birds];
+extern double kdays[max_birds];
+extern double xmos[max_birds];
+extern double xnodeos[max_birds];
+extern double omegaos[max_birds];
+extern double eos[max_birds];
+extern double xincls[max_birds];
+extern double xnos[max_birds];
+extern double xndt2os[max_birds];
+extern double xndt6os[max_birds];
+extern int16_t birds;
+
+// Reads the satellite list, scans the element file once for the sets of the
+// listed satellites, converts them to model units and keeps the satellites
+// that have one, in list order.  Loading messages and the names of dropped
+// satellites go to `report`.
+void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
+
+// The catalogue number written in columns 3 to 7 of a first line: five
+// digits, or the Alpha-5 form (a capital letter other than I and O for the
+// first two digits, A = 10 to Z = 33, then four digits).  -1 for anything else.
+int32_t line_number(const char *line);

@@ -1,0 +1,132 @@
+#include "conio.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "term.h"
+
+constexpr int end_key = 27;
+
+static cell screen[screen_rows][screen_cols];
+static int win_left, win_top, win_right, win_bottom;   // 1-based, inclusive
+static int cur_x, cur_y;                               // 1-based, absolute
+static signed char fg, bg;
+static int opened;
+
+// Codes of a key press that have not been taken yet.
+static int pending[term_codes];
+static int pending_count, pending_next;
+
+static void reset(void)
+{
+    fg = bg = default_colour;
+    win_left = win_top = 1;
+    win_right = screen_cols;
+    win_bottom = screen_rows;
+    cur_x = cur_y = 1;
+    for (auto &row : screen)
+        for (auto &c : row)
+            c = cell{' ', fg, bg};
+    pending_count = pending_next = 0;
+}
+
+int console_open(void)
+{
+    reset();
+    if (term_open() != 0)
+        return 1;
+    opened = 1;
+    return 0;
+}
+
+void console_close(void)
+{
+    if (!opened)
+        return;
+    term_paint(1);
+    term_close();
+    opened = 0;
+}
+
+const cell *console_row(int row)
+{
+    return screen[row];
+}
+
+void window(int left, int top, int right, int bottom)
+{
+    if (left < 1 || left > right || right > screen_cols || top < 1 || top > bottom ||
+        bottom > screen_rows)
+        return;
+    win_left = left;
+    win_top = top;
+    win_right = right;
+    win_bottom = bottom;
+    cur_x = left;
+    cur_y = top;
+}
+
+void clrscr(void)
+{
+    for (int r = win_top; r <= win_bottom; r++)
+        for (int c = win_left; c <= win_right; c++)
+            screen[r - 1][c - 1] = cell{' ', fg, bg};
+    cur_x = win_left;
+    cur_y = win_top;
+}
+
+void cprintf(const char *format, ...)
+{
+    char text[2 * screen_cols + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    for (const char *s = text; *s && cur_y <= win_bottom; s++) {
+        screen[cur_y - 1][cur_x - 1] = cell{*s, fg, bg};
+        if (++cur_x > win_right) {
+            cur_x = win_left;
+            cur_y++;
+        }
+    }
+}
+
+void textcolor(int colour)
+{
+    fg = (signed char)(colour & 15);
+}
+
+void textbackground(int colour)
+{
+    bg = (signed char)(colour & 7);
+}
+
+void _setcursortype(int shape)
+{
+    if (opened)
+        term_cursor(shape);
+}
+
+int kbhit(void)
+{
+    if (pending_count == 0 && opened) {
+        term_paint(0);
+        pending_count = term_key(0, pending);
+        pending_next = 0;
+    }
+    return pending_count > 0;
+}
+
+int getch(void)
+{
+    while (pending_count == 0) {
+        if (!opened)
+            return end_key;   // no terminal to wait on: as if Escape were pressed
+        term_paint(1);
+        pending_count = term_key(1, pending);
+        pending_next = 0;
+    }
+    pending_count--;
+    return pending[pending_next++];
+}

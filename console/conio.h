@@ -1,0 +1,25 @@
+// Text console operations over an 80 by 25 screen of cells in memory.  The
+// terminal backend (term.h) paints that screen and supplies the keys, so
+// everything above this layer works without a terminal.
+#pragma once
+
+#include "cells.h"
+
+// 1-based corners; a rectangle that is not on the screen is ignored.
+void window(int left, int top, int right, int bottom);
+void clrscr(void);
+// Prints at the cursor in the current colours, going on at the start of the
+// window's next row at its right edge; text below the window is dropped.
+void cprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void textcolor(int colour);
+void textbackground(int colour);   // lowest three bits
+void _setcursortype(int shape);    // 0 hidden, 2 normal
+int kbhit(void);
+// Next key code, waiting for one; an extended key gives 0, then its scan code.
+int getch(void);
+
+// Starts the terminal with a blank screen in the default colours; non-zero
+// when there is no usable terminal.  console_close sends the screen as it
+// stands and gives the terminal back; it does nothing when none was started.
+int console_open(void);
+void console_close(void);

@@ -1,0 +1,117 @@
+#include "cycle.h"
+
+#include "../model/constants.h"
+#include "../model/sgp.h"
+#include "../model/thetag.h"
+#include "../observer/earth.h"
+#include "catalogue.h"
+#include "conio.h"
+#include "screen.h"
+
+constexpr int first_per_second = 200;   // readings a second is taken to hold at first
+constexpr double day_1970 = 7306;       // day count of 1970 Jan 1 0h UTC
+
+static time_t system_clock(void)
+{
+    return time(nullptr);
+}
+
+static time_t (*read_clock)(void) = system_clock;
+static time_t last_b;    // the second in which ticks counts
+static long ticks;       // readings in that second after its first
+static long per_second;  // ticks when the second last changed
+static time_t date_of;   // the reading the date text was made for
+static int date_made;
+
+void set_clock(time_t (*read)(void))
+{
+    read_clock = read;
+}
+
+void start_clock(void)
+{
+    last_b = read_clock();
+    per_second = first_per_second;
+    ticks = 0;
+    date_made = 0;
+}
+
+double day_count(time_t b)
+{
+    if (b == last_b) {
+        ticks = ticks + 1;
+    } else {
+        per_second = ticks;
+        last_b = b;
+        ticks = 0;
+    }
+    // The share of the second; never 1 or more, even when this second runs
+    // more readings than the last, so the time stays within the second read.
+    long parts = (ticks > per_second ? ticks : per_second) + 1;
+    return ((double)ticks / (double)parts + (double)b) / 24 / 60 / 60 + day_1970;
+}
+
+void make_date(time_t b)
+{
+    // The text changes once a second: make it only then.
+    if (date_made && b == date_of)
+        return;
+    struct tm zulu = {};
+    gmtime_r(&b, &zulu);
+    strftime(date, date_size, "%a %b %d %H:%M:%S %Y UTC", &zulu);
+    year = (int16_t)zulu.tm_year;
+    date_of = b;
+    date_made = 1;
+}
+
+int track_one(int i, int k, FILE *qth)
+{
+    xmo = xmos[i];
+    xnodeo = xnodeos[i];
+    omegao = omegaos[i];
+    eo = eos[i];
+    xincl = xincls[i];
+    xno = xnos[i];
+    xndt2o = xndt2os[i];
+    xndt6o = xndt6os[i];
+    kday = kdays[i];
+    kyear = kyears[i];
+
+    time_t b = read_clock();
+    double tsince = day_count(b);
+    make_date(b);
+    show_clock();
+    day = tsince;
+
+    tsince = (tsince - epoch_days(kyear, kday)) * xmnpda;   // minutes since epoch
+    sgp(tsince);
+    iflag = 1;
+
+    // Day of the year: less the day count of January 0.0 of this year.
+    day = day - (7305 + 365 * (year - 70) + (year - 69) / 4);
+    earth(year, day, qth);
+    while (az < 0)
+        az = 360 + az;
+    show_row(i, k);
+    return poll_keyboard();
+}
+
+void track(FILE *qth)
+{
+    int offset = 0;
+    int keycode = 0;
+
+    start_clock();
+    if (birds == 0) {
+        getch();   // nothing to compute: wait for the key that ends it
+        return;
+    }
+    for (;;) {
+        for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
+            keycode = track_one(i, i - offset, qth);
+        if (keycode != 0)
+            keycode = handle_key(keycode, &offset, birds);
+        if (keycode != 0)
+            return;
+    }
+}

@@ -1,0 +1,56 @@
+// birdwatch: real-time satellite tracking console.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue.h"
+#include "conio.h"
+#include "cycle.h"
+#include "screen.h"
+#include "station.h"
+#include "term.h"
+
+static const char usage[] =
+    "usage: birdwatch [STATION-FILE]\n"
+    "\n"
+    "Tracks the satellites listed in sat-id.dat with the element sets in\n"
+    "keps.dat, both read from the current folder, as seen from the station\n"
+    "whose latitude (degrees north), longitude (degrees east, west negative)\n"
+    "and height (km) STATION-FILE holds.  Without STATION-FILE its name is\n"
+    "asked for.\n"
+    "\n"
+    "Keys: cursor up / down move the table by one satellite, page up / down\n"
+    "by twelve; any other key quits.\n";
+
+static FILE *open_input(const char *name)
+{
+    FILE *f = fopen(name, "r");
+    if (!f) {
+        fprintf(stderr, "birdwatch: cannot open %s: %s\n", name, strerror(errno));
+        exit(1);
+    }
+    return f;
+}
+
+int main(int argc, char **argv)
+{
+    atexit(exit_function1);
+    if (argc >= 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+        fputs(usage, stdout);
+        return 0;
+    }
+    FILE *sat_id = open_input("sat-id.dat");
+    FILE *keps_data = open_input("keps.dat");
+    load_catalogue(sat_id, keps_data, stdout);
+    select_station(argc, argv, stdin);
+
+    if (console_open() != 0) {
+        fprintf(stderr, "\nbirdwatch: cannot use this terminal (is TERM set?)\n");
+        return 1;
+    }
+    layout(station);
+    track(qth);
+    int sig = term_signal();
+    return sig ? 128 + sig : 0;
+}

@@ -1,0 +1,112 @@
+#include "screen.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "../model/constants.h"
+#include "catalogue.h"
+#include "conio.h"
+
+constexpr int parts_size = 80;
+constexpr int black = 0;
+constexpr int light_grey = 15;   // as a background: the low three bits, 7
+constexpr int white = 15;
+
+static const char header[] = "Satellite   Azim. Elev.  Subsat. Point";
+
+void layout(const char *station)
+{
+    char parts[parts_size];
+    int half = (int)(strlen(station) / 2);
+
+    _setcursortype(0);
+    atexit(exit_function2);
+    window(1, 1, 40, 16);
+    clrscr();
+    // A name of 40 characters or more does not fit the window asked for, so
+    // it is printed in the cleared area instead.
+    window(20 - half, 1, 80, 2);
+    cprintf("%s", station);
+    snprintf(parts, sizeof parts, "%s", header);
+    window(1, 4, 40, 5);
+    cprintf("%s", parts);
+}
+
+void show_clock(void)
+{
+    window(20 - (int)(strlen(date) / 2), 2, 40, 3);
+    textbackground(black);
+    textcolor(white);
+    cprintf("%s", date);
+}
+
+void show_row(int i, int k)
+{
+    char parts[parts_size];
+
+    if (el > 0) {
+        textcolor(black);
+        textbackground(light_grey);
+    } else {
+        textcolor(white);
+        textbackground(black);
+    }
+    window(1, k + first_row, 12, k + first_row + 1);
+    cprintf("%s", bird[i].name);
+
+    // The latitude's "N," or "S," overwrites its last two characters, so it
+    // shows as whole degrees.
+    snprintf(parts, sizeof parts, " %5.1lf %5.1lf   %4.1lf", az, el, fabs(satlat));
+    snprintf(parts + 17, sizeof parts - 17, "%s", satlat < 0 ? "S," : "N,");
+    snprintf(parts + 19, sizeof parts - 19, " %5.1lf", fabs(satlon));
+    snprintf(parts + 25, sizeof parts - 25, "%s", satlon < 0 ? "W    " : "E    ");
+    window(12, k + first_row, 43, k + first_row + 1);
+    cprintf("%s", parts);
+}
+
+int poll_keyboard(void)
+{
+    int keycode = kbhit();
+    if (keycode != 0)
+        keycode = getch();
+    return keycode;
+}
+
+static const struct {
+    int code;
+    int move;   // change of the page's first index
+} scroll_keys[] = {
+    {81, -page_rows},   // page down: towards the start of the catalogue
+    {80, -1},           // cursor down
+    {73, page_rows},    // page up: towards the end
+    {72, 1},            // cursor up
+};
+
+int handle_key(int keycode, int *offset, int birds)
+{
+    int end = 1;
+    for (const auto &s : scroll_keys)
+        if (keycode == s.code) {
+            *offset += s.move;
+            end = 0;
+        }
+    if (*offset + page_rows - 1 >= birds)
+        *offset = birds - page_rows;
+    if (*offset < 0)
+        *offset = 0;
+    return end;
+}
+
+void exit_function2(void)
+{
+    _setcursortype(2);
+}
+
+void exit_function1(void)
+{
+    window(1, 1, screen_cols, screen_rows);
+    clrscr();
+    console_close();
+}

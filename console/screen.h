@@ -1,0 +1,23 @@
+// The tracking screen: layout, clock line, satellite rows, keyboard and exit.
+#pragma once
+
+constexpr int page_rows = 12;   // satellites shown at a time
+constexpr int first_row = 5;    // screen row of the first satellite
+
+// Hides the cursor, registers exit_function2 and draws the station file's
+// name and the table header.  The console must be open.
+void layout(const char *station);
+// The clock line: `date` in white on black at column 6 of row 2.
+void show_clock(void);
+// Satellite i of the catalogue on page row k (0 to 11), from az, el, satlat
+// and satlon; in inverse video when el > 0.
+void show_row(int i, int k);
+// 0 when no key is waiting, else the code read (0 for the first half of an
+// extended key).
+int poll_keyboard(void);
+// Moves the page for a scroll key (72, 73, 80, 81, extended or not) and
+// returns 0, or returns 1 for any other code: the end.
+int handle_key(int keycode, int *offset, int birds);
+
+void exit_function1(void);   // clears the whole screen, gives the terminal back
+void exit_function2(void);   // shows the normal cursor

@@ -1,0 +1,19 @@
+// The one instance of each shared variable of the orbital state.
+#include "constants.h"
+
+double qo = 120.0;
+int16_t iflag = 1;
+
+double xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o;
+int16_t kyear;
+double kday;
+
+double ds50, day;
+int16_t year;
+char date[date_size];
+
+double x, y, z;
+double xdot, ydot, zdot;
+double q[3];
+double obs[3];
+double range, el, az, satlat, satlon;

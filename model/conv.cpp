@@ -1,0 +1,62 @@
+// Two-line element reader: every field is cut out of the line by position and
+// converted with the standard routines, as the format is fixed-column.
+#include "conv.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "constants.h"
+
+constexpr int line_size = 255;   // one line of the set
+constexpr int line_read = 254;   // fgets limit: at most 253 characters kept
+constexpr int field_size = 40;
+
+// Copies `length` characters of `line` from `offset` into `file` (fewer when
+// the line ends first) and terminates the copy.
+static const char *cut(const char *line, int offset, int length, char *file)
+{
+    size_t have = strlen(line);
+    size_t n = (size_t)offset >= have ? 0 : have - offset;
+    if (n > (size_t)length)
+        n = length;
+    memcpy(file, line + offset, n);
+    file[n] = '\0';
+    return file;
+}
+
+// A failed read leaves an empty line, so its fields all convert to 0.
+static void read_line(char *line, FILE *keps)
+{
+    if (!fgets(line, line_read, keps))
+        line[0] = '\0';
+}
+
+void convert(FILE *keps)
+{
+    char line[line_size];
+    char file[field_size];
+    int32_t int_ecc;   // seven eccentricity digits: more than 16 bits
+
+    read_line(line, keps);
+    kyear = (int16_t)atol(cut(line, 18, 2, file));
+    kday = atof(cut(line, 20, 12, file));
+    xndt2o = atof(cut(line, 33, 10, file));
+
+    // Second derivative: sign column, then five digits behind an assumed
+    // decimal point, then a signed one-digit power of ten.
+    file[0] = strlen(line) > 44 && line[44] == '-' ? '-' : '+';
+    file[1] = '.';
+    cut(line, 45, 5, file + 2);
+    xndt6o = atof(file);
+    xndt6o = pow(10.0, (double)atol(cut(line, 50, 2, file))) * xndt6o;
+
+    read_line(line, keps);
+    xincl = atof(cut(line, 8, 8, file));
+    xnodeo = atof(cut(line, 17, 8, file));
+    int_ecc = (int32_t)atol(cut(line, 26, 7, file));
+    eo = int_ecc * 1e-7;
+    omegao = atof(cut(line, 34, 8, file));
+    xmo = atof(cut(line, 43, 8, file));
+    xno = atof(cut(line, 52, 11, file));
+}

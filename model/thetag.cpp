@@ -1,0 +1,33 @@
+#include "thetag.h"
+
+#include <cmath>
+
+#include "constants.h"
+
+double thetag(int jy, double d)
+{
+    // This routine's own full-precision two pi, not the shared short one.
+    double twopi = 6.28318530717959;
+    int n;
+    double theta, thetagg;
+
+    if (jy < 10)
+        jy = jy + 80;
+    n = (jy - 69) / 4;
+    if (jy < 70)
+        n = (jy - 72) / 4;
+    ds50 = 7305.0 + 365.0 * (jy - 70) + n + d;
+    theta = 1.72944494 + 6.3003880987 * ds50;   // rad at 1950 Jan 0.0, rad/day
+    thetagg = fmod(theta, twopi);
+    return thetagg;
+}
+
+// The two-line format's century rule: years 57 to 99 are the 1900s.
+constexpr int first_1900s_year = 57;
+
+double epoch_days(int kyear, double kday)
+{
+    int jy = kyear < first_1900s_year ? kyear + 100 : kyear;
+    thetag(jy, kday);
+    return ds50;
+}

@@ -1,0 +1,14 @@
+// Day count since 1950 January 0.0 UTC and Greenwich sidereal angle.
+#pragma once
+
+// jy: years since 1900 (a value below 10 counts as 1980 to 1989);
+// d: day of the year with fraction, 1.0 being January 1 at 0h UTC.
+// Leaves the day count since 1950 Jan 0.0 UTC in ds50 and returns the
+// Greenwich sidereal angle in radians, reduced by fmod (so negative for a
+// negative count).  Exact for jy from 10 to 199 (1910 to 2099).
+double thetag(int jy, double d);
+
+// Day count of an element set's epoch, from the two epoch year digits as the
+// two-line format defines them (57 to 99: 1957 to 1999; 00 to 56: 2000 to
+// 2056) and the epoch day.  Calls thetag, so ds50 holds the result as well.
+double epoch_days(int kyear, double kday);

@@ -1,0 +1,91 @@
+// Geocentric station vector on the ellipsoid, geodetic horizon at the station,
+// look angles of the range vector in that horizon.
+#include "earth.h"
+
+#include <cmath>
+
+#include "../model/constants.h"
+#include "../model/thetag.h"
+
+// The station of the last good read, degrees, degrees and km.
+static double last_lat, last_lon, last_h;
+
+static int read_station(FILE *qth, double *lat, double *lon, double *h)
+{
+    int got = fscanf(qth, "%lf %lf %lf", lat, lon, h);
+    // rewind drops the buffer, so the next read sees the file as it is now.
+    rewind(qth);
+    return got == 3;
+}
+
+int station_readable(FILE *qth)
+{
+    double lat, lon, h;
+    return read_station(qth, &lat, &lon, &h);
+}
+
+void earth(int16_t year, double day, FILE *qth)
+{
+    const double k1 = 0.99330561499;   // (polar / equatorial radius) squared
+    const double k2 = 6378.15;         // equatorial radius, km
+    double lat, lon, h;                // station: radians once converted; km
+    double reg0, reg1, reg2;
+    double rho, latp, lonp;            // km, rad, rad
+    double reggg[3][3];
+    double peek[3];
+
+    if (read_station(qth, &lat, &lon, &h)) {
+        last_lat = lat;
+        last_lon = lon;
+        last_h = h;
+    }
+    lat = de2ra * last_lat;
+    lon = de2ra * last_lon;
+    h = last_h;
+
+    reg0 = cos(lat) * cos(lat);
+    reg1 = sin(lat) * sin(lat);
+    reg2 = k1;
+    rho = k2 * sqrt((reg1 * reg2 * reg2 + reg0) / (reg1 * reg2 + reg0));
+    latp = atan(tan(lat) * reg2);
+    rho = h / cos(latp - lat) + rho;
+    lonp = fmod(thetag(year, day) + lon, twopi);
+
+    satlat = atan2(q[2], sqrt(q[0] * q[0] + q[1] * q[1])) / de2ra;
+    satlon = (atan2(q[1], q[0]) - thetag(year, day)) / de2ra;
+    satlon = satlon + 180;
+    while (satlon > 360)
+        satlon = satlon - 360;
+    while (satlon < 0)
+        satlon = satlon + 360;
+    satlon = satlon - 180;
+
+    obs[0] = rho * cos(latp) * cos(lonp);
+    obs[1] = rho * cos(latp) * sin(lonp);
+    obs[2] = rho * sin(latp);
+    for (int i = 0; i < 3; i++)
+        q[i] = q[i] - obs[i];
+
+    // Rows: up, east and north at the geodetic latitude.
+    reggg[0][0] = cos(lat) * cos(lonp);
+    reggg[0][1] = cos(lat) * sin(lonp);
+    reggg[0][2] = sin(lat);
+    reggg[1][0] = -sin(lonp);
+    reggg[1][1] = cos(lonp);
+    reggg[1][2] = 0;
+    reggg[2][0] = -sin(lat) * cos(lonp);
+    reggg[2][1] = -sin(lat) * sin(lonp);
+    reggg[2][2] = cos(lat);
+    for (int i = 0; i < 3; i++) {
+        peek[i] = 0;
+        for (int j = 0; j < 3; j++)
+            peek[i] = peek[i] + reggg[i][j] * q[j];
+    }
+
+    reg1 = sqrt(peek[0] * peek[0] + peek[1] * peek[1] + peek[2] * peek[2]);
+    for (int i = 0; i < 3; i++)
+        peek[i] = peek[i] / reg1;
+    range = reg1;
+    el = asin(peek[0]) / de2ra;
+    az = atan2(peek[1], peek[2]) / de2ra;
+}

@@ -1,0 +1,24 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A stream reading `text` (kept alive by the caller).
+FILE *text_stream(const std::string &text);
+
+// A fresh folder under the system's temporary folder, removed by ~temp_dir.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    std::string file(const std::string &name) const { return path + "/" + name; }
+    void write(const std::string &name, const std::string &text) const;
+};
+std::string read_file(const std::string &path);
+
+// Two-line element sets: the ISS set of the example data, with the
+// catalogue number (5 characters) and epoch day replaced when asked.
+std::string iss_line1(const std::string &number = "25544", const std::string &epoch = "26332.04031741");
+std::string iss_line2(const std::string &number = "25544");
+std::string iss_set(const std::string &number = "25544", const std::string &epoch = "26332.04031741");

@@ -1,0 +1,67 @@
+// A terminal backend without a terminal: key presses come from a script, the
+// cursor shape and the paints are only counted.
+#include "term_script.h"
+
+#include "../console/term.h"
+
+static const int *script;
+static int script_length, script_next;
+static long polls, first_poll, paints;
+static int cursor = 2;
+
+void script_keys(const int *codes, int n, long after_polls)
+{
+    script = codes;
+    script_length = n;
+    script_next = 0;
+    polls = 0;
+    first_poll = after_polls;
+}
+
+long script_polls(void)
+{
+    return polls;
+}
+
+int script_cursor(void)
+{
+    return cursor;
+}
+
+int term_open(void)
+{
+    cursor = 2;
+    return 0;
+}
+
+void term_close(void) {}
+
+void term_cursor(int shape)
+{
+    cursor = shape;
+}
+
+void term_paint(int)
+{
+    paints++;
+}
+
+// One code per poll once `first_poll` polls have found none.
+int term_key(int wait, int codes[term_codes])
+{
+    if (!wait && ++polls <= first_poll)
+        return 0;
+    if (script_next >= script_length) {
+        if (!wait)
+            return 0;
+        codes[0] = 27;   // a wait with the script used up ends the program
+        return 1;
+    }
+    codes[0] = script[script_next++];
+    return 1;
+}
+
+int term_signal(void)
+{
+    return 0;
+}

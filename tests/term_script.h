@@ -1,0 +1,8 @@
+// Control of the scripted terminal backend used by tests and benchmarks.
+#pragma once
+
+// After `after_polls` keyboard polls that find nothing, each later poll finds
+// the next of the `n` codes (the array must outlive the script).
+void script_keys(const int *codes, int n, long after_polls);
+long script_polls(void);   // polls since the script was set
+int script_cursor(void);   // the cursor shape last set

@@ -1,0 +1,159 @@
+// The SGP propagator against the report's published test case, and the
+// identities it must keep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/catalogue.h"
+#include "helpers.h"
+#include "model/constants.h"
+#include "model/sgp.h"
+
+// Loads one element set through the catalogue, as the program does, and puts
+// it into the orbital state.
+static void use_set(const std::string &line1, const std::string &line2)
+{
+    std::string names = "T " + line1.substr(2, 5);
+    FILE *list = text_stream(names);
+    std::string text = line1 + "\n" + line2 + "\n";
+    FILE *keps = text_stream(text);
+    FILE *quiet = fopen("/dev/null", "w");
+    load_catalogue(list, keps, quiet);
+    fclose(quiet);
+    fclose(keps);
+    fclose(list);
+    ASSERT_EQ(birds, 1);
+    xmo = xmos[0];
+    xnodeo = xnodeos[0];
+    omegao = omegaos[0];
+    eo = eos[0];
+    xincl = xincls[0];
+    xno = xnos[0];
+    xndt2o = xndt2os[0];
+    xndt6o = xndt6os[0];
+    iflag = 1;
+}
+
+static const char report_line1[] = "1 88888U          80275.98708465  .00073094  13844-3  66816-4 0     8";
+static const char report_line2[] = "2 88888  72.8435 115.9689 0086731  52.6988 110.5714 16.05824518   105";
+
+TEST(Sgp, ReproducesThePublishedTestCase)
+{
+    const struct {
+        double tsince, x, y, z, xdot, ydot, zdot;
+    } cases[] = {
+        {0, 2328.96594, -5995.21600, 1719.97894, 2.91110113, -0.98164053, -7.09049922},
+        {360, 2456.00610, -6071.94323, 1222.95006, 2.67852119, -0.44705850, -7.22800917},
+        {720, 2567.39686, -6112.50364, 713.97000, 2.43952477, 0.09884824, -7.31889008},
+    };
+    use_set(report_line1, report_line2);
+    for (const auto &c : cases) {
+        iflag = 1;
+        sgp(c.tsince);
+        EXPECT_NEAR(x, c.x, 0.01) << c.tsince;   // km: ten metres
+        EXPECT_NEAR(y, c.y, 0.01) << c.tsince;
+        EXPECT_NEAR(z, c.z, 0.01) << c.tsince;
+        EXPECT_NEAR(xdot, c.xdot, 1e-5) << c.tsince;   // km/s
+        EXPECT_NEAR(ydot, c.ydot, 1e-5) << c.tsince;
+        EXPECT_NEAR(zdot, c.zdot, 1e-5) << c.tsince;
+        EXPECT_EQ(q[0], x);
+        EXPECT_EQ(q[1], y);
+        EXPECT_EQ(q[2], z);
+        EXPECT_EQ(iflag, 0);
+    }
+}
+
+TEST(Sgp, InitialisesOnlyWhenArmed)
+{
+    use_set(report_line1, report_line2);
+    sgp(100);
+    const double perigee = qo, at100[] = {x, y, z};
+    // Disarmed: another element set does not reach the initialisation.
+    xno = xno * 1.01;
+    eo = 0.2;
+    sgp(100);
+    EXPECT_EQ(qo, perigee);
+    EXPECT_EQ(iflag, 0);
+    EXPECT_NE(x, at100[0]);   // the per-call steps do read the new set
+    use_set(report_line1, report_line2);
+    sgp(100);
+    EXPECT_EQ(x, at100[0]);
+    EXPECT_EQ(y, at100[1]);
+    EXPECT_EQ(z, at100[2]);
+}
+
+TEST(Sgp, PositionAndVelocityAreConsistent)
+{
+    // The velocity is the derivative of the position, forwards and backwards
+    // in time, but for the short-period terms it leaves out (some m/s); the
+    // radius stays that of a low orbit.
+    use_set(report_line1, report_line2);
+    for (double t : {-2000.0, -10.0, 0.0, 10.0, 2000.0}) {
+        const double h = 1.0 / 600;   // minutes
+        sgp(t - h);
+        const double before[] = {x, y, z};
+        sgp(t + h);
+        const double after[] = {x, y, z};
+        sgp(t);
+        const double v[] = {xdot, ydot, zdot};
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR((after[i] - before[i]) / (2 * h * 60), v[i], 0.02) << t << " " << i;
+        double r = sqrt(x * x + y * y + z * z);
+        EXPECT_GT(r, xkmper + 100);
+        EXPECT_LT(r, xkmper + 1000);
+    }
+}
+
+TEST(Sgp, CircularAndEquatorialOrbits)
+{
+    // A circular equatorial orbit without drag stays in the equator plane at
+    // a fixed radius, and its perigee distance equals its semi-major axis.
+    use_set("1 88888U          80275.98708465  .00000000  00000-0  00000-0 0     8",
+            "2 88888   0.0000 115.9689 0000000  52.6988 110.5714 14.00000000   105");
+    double radius = 0;
+    for (double t : {0.0, 300.0, -700.0}) {
+        sgp(t);
+        EXPECT_EQ(z, 0.0) << t;
+        double r = sqrt(x * x + y * y);
+        if (radius == 0)
+            radius = r;
+        // Only the eccentricity floor of 1e-6 moves it: millimetres.
+        EXPECT_NEAR(r, radius, 0.01) << t;
+        EXPECT_NEAR((xdot * x + ydot * y) / r, 0.0, 1e-4) << t;   // radial km/s
+    }
+    // Semi-major axis of 14 rev/day by Kepler's third law: 7270 km.
+    EXPECT_NEAR(qo * xkmper, 7270, 10);
+}
+
+TEST(Sgp, HighEccentricityConverges)
+{
+    // A Molniya orbit near perigee: the first Newton steps are over a radian.
+    use_set("1 47719U 21016A   26331.97505154 -.00000209  00000+0  00000+0 0  9999",
+            "2 47719  63.3071  33.4083 7342122 270.7159 359.9000  2.00626964 42077");
+    sgp(0);
+    double r = sqrt(x * x + y * y + z * z);
+    EXPECT_NEAR(r, qo * xkmper, 30);   // at perigee, J2 terms aside
+    sgp(360);                          // half a revolution: apogee
+    r = sqrt(x * x + y * y + z * z);
+    EXPECT_NEAR(r, qo * xkmper * (1 + 0.7342122) / (1 - 0.7342122), 100);
+}
+
+TEST(Sgp, OutOfDomainSetsReturnAndLeaveLaterCallsAlone)
+{
+    const struct {
+        double xno, eo, xincl;
+    } cases[] = {{0.0, 0.001, 1.0}, {-0.05, 0.001, 1.0}, {0.06, 1.0, 1.0}, {0.06, 1.5, 1.0}, {0.06, 0.001, M_PI}};
+    use_set(report_line1, report_line2);
+    sgp(360);
+    const double good = x;
+    for (const auto &c : cases) {
+        use_set(report_line1, report_line2);
+        xno = c.xno;
+        eo = c.eo;
+        xincl = c.xincl;
+        sgp(360);   // must return, whatever it leaves
+        use_set(report_line1, report_line2);
+        sgp(360);
+        EXPECT_EQ(x, good);
+    }
+}
