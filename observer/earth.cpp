@@ -13,7 +13,9 @@ static double last_lat, last_lon, last_h;
 static int read_station(FILE *qth, double *lat, double *lon, double *h)
 {
     int got = fscanf(qth, "%lf %lf %lf", lat, lon, h);
-    // rewind drops the buffer, so the next read sees the file as it is now.
+    // rewind alone may keep the buffer and serve its stale text again: drop it,
+    // so that the next read sees the file as it is now.
+    fflush(qth);
     rewind(qth);
     return got == 3;
 }

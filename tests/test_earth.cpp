@@ -1,1 +1,192 @@
+// Station position and look angles, with geometry that can be checked by hand.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "helpers.h"
+#include "model/constants.h"
+#include "model/thetag.h"
+#include "observer/earth.h"
+
+constexpr double k1 = 0.99330561499;
+constexpr double k2 = 6378.15;
+constexpr int16_t test_year = 126;   // 2026
+constexpr double test_day = 356.75;
+
+struct Earth : ::testing::Test {
+    temp_dir dir;
+    FILE *qth = nullptr;
+    void station(const std::string &record)
+    {
+        if (qth)
+            fclose(qth);
+        dir.write("home.qth", record);
+        qth = fopen(dir.file("home.qth").c_str(), "r");
+    }
+    // Runs earth for a satellite at `sat` (km) and returns the station.
+    void look(double sx, double sy, double sz)
+    {
+        q[0] = sx;
+        q[1] = sy;
+        q[2] = sz;
+        earth(test_year, test_day, qth);
+    }
+    ~Earth() override
+    {
+        if (qth)
+            fclose(qth);
+    }
+};
+
+static double norm(const double v[3])
+{
+    return sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+static double geocentric_latitude(const double v[3])
+{
+    return atan2(v[2], sqrt(v[0] * v[0] + v[1] * v[1])) / de2ra;
+}
+
+TEST_F(Earth, StationRadiusAndGeocentricLatitude)
+{
+    station("0 0 0");
+    look(42164, 0, 0);
+    EXPECT_EQ(norm(obs), k2);
+    EXPECT_EQ(obs[2], 0.0);
+
+    station("45 0 0");
+    look(42164, 0, 0);
+    const double rho45 = norm(obs);
+    EXPECT_GT(rho45, k2 * sqrt(k1));
+    EXPECT_LT(rho45, k2);
+    EXPECT_NEAR(45 - geocentric_latitude(obs), 0.19, 0.01);
+
+    station("45 0 1");
+    look(42164, 0, 0);
+    const double latp = geocentric_latitude(obs) * de2ra;
+    EXPECT_NEAR(norm(obs) - rho45, 1 / cos(latp - 45 * de2ra), 1e-9);
+    EXPECT_GT(norm(obs) - rho45, 1.0);
+
+    station("90 0 0");
+    look(42164, 0, 0);
+    EXPECT_NEAR(norm(obs), k2 * sqrt(k1), 1e-9);
+}
+
+TEST_F(Earth, RecordOnOneLineOrThreeAndWestNegative)
+{
+    station("52.5 -1.25 0.05\n");
+    look(42164, 0, 0);
+    const double one[] = {obs[0], obs[1], obs[2]};
+    station("52.5\n-1.25\n0.05\nanything after the record\n");
+    look(42164, 0, 0);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(obs[i], one[i]);
+
+    // The station's meridian is the sidereal angle plus its east longitude.
+    for (double lon : {-90.0, 90.0}) {
+        station("0 " + std::to_string(lon) + " 0");
+        look(42164, 0, 0);
+        double meridian = fmod(thetag(test_year, test_day) + lon * de2ra, twopi);
+        EXPECT_NEAR(atan2(obs[1], obs[0]), remainder(meridian, 2 * M_PI), 1e-12) << lon;
+    }
+}
+
+// Direction cosines of the station's up, east and north in the inertial frame.
+static void horizon(double lat, double lon, double up[3], double east[3], double north[3])
+{
+    double phi = lat * de2ra, theta = fmod(thetag(test_year, test_day) + lon * de2ra, twopi);
+    up[0] = cos(phi) * cos(theta), up[1] = cos(phi) * sin(theta), up[2] = sin(phi);
+    east[0] = -sin(theta), east[1] = cos(theta), east[2] = 0;
+    north[0] = -sin(phi) * cos(theta), north[1] = -sin(phi) * sin(theta), north[2] = cos(phi);
+}
+
+TEST_F(Earth, AzimuthAndElevationInTheStationsHorizon)
+{
+    station("52.2 0.12 0.02");
+    look(42164, 0, 0);
+    const double station_at[] = {obs[0], obs[1], obs[2]};
+    double up[3], east[3], north[3];
+    horizon(52.2, 0.12, up, east, north);
+
+    const struct {
+        double north, east, up;   // km from the station
+        double az, el;
+    } cases[] = {
+        {1000, 0, 300, 0, 16.7},    {0, 1000, 300, 90, 16.7},   {-1000, 0, 300, 180, 16.7},
+        {0, -1000, 300, -90, 16.7}, {1000, 1000, 0, 45, 0},     {1000, 0, -300, 0, -16.7},
+    };
+    for (const auto &c : cases) {
+        double s[3];
+        for (int i = 0; i < 3; i++)
+            s[i] = station_at[i] + c.north * north[i] + c.east * east[i] + c.up * up[i];
+        look(s[0], s[1], s[2]);
+        EXPECT_NEAR(remainder(az - c.az, 360), 0, 1e-6) << c.north << " " << c.east;
+        EXPECT_NEAR(el, c.el, 0.01) << c.north << " " << c.east << " " << c.up;
+        double r = sqrt(c.north * c.north + c.east * c.east + c.up * c.up);
+        EXPECT_NEAR(range, r, 1e-6);
+        // q is left holding the range vector; ds50 the day count of the time.
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(q[i], s[i] - obs[i], 1e-9);
+        EXPECT_EQ(ds50, 7305.0 + 365.0 * 56 + 14 + test_day);
+    }
+}
+
+TEST_F(Earth, SubsatellitePoint)
+{
+    station("0 0 0");
+    // Over the Greenwich meridian: the inertial longitude is the sidereal angle.
+    double theta = thetag(test_year, test_day);
+    look(7000 * cos(theta), 7000 * sin(theta), 0);
+    EXPECT_NEAR(satlon, 0, 1e-9);
+    EXPECT_NEAR(satlat, 0, 1e-9);
+    look(7000 * cos(theta), 7000 * sin(theta), -7000);
+    EXPECT_NEAR(satlat, -45, 1e-5);
+    // All the way round, the longitude stays within -180 to 180.
+    for (int k = 0; k < 720; k++) {
+        double a = k * M_PI / 360;
+        look(7000 * cos(a), 7000 * sin(a), 100);
+        EXPECT_GE(satlon, -180);
+        EXPECT_LE(satlon, 180);
+        EXPECT_GT(satlat, 0);
+    }
+}
+
+TEST_F(Earth, StationFileIsReadAtEveryCall)
+{
+    station("10 20 0");
+    look(42164, 0, 0);
+    const double first[] = {obs[0], obs[1], obs[2]};
+    EXPECT_NEAR(geocentric_latitude(obs), 10 - 0.07, 0.01);
+
+    // An edit takes effect at the next call...
+    dir.write("home.qth", "-33.9 18.4 0\n");
+    look(42164, 0, 0);
+    EXPECT_NEAR(geocentric_latitude(obs), -33.9 + 0.18, 0.01);
+
+    // ...and a record that cannot be read keeps the last good station.
+    dir.write("home.qth", "being rewritten");
+    look(42164, 0, 0);
+    EXPECT_NEAR(geocentric_latitude(obs), -33.9 + 0.18, 0.01);
+    dir.write("home.qth", "10 20");
+    look(42164, 0, 0);
+    EXPECT_NEAR(geocentric_latitude(obs), -33.9 + 0.18, 0.01);
+    dir.write("home.qth", "10 20 0");
+    look(42164, 0, 0);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(obs[i], first[i]);
+}
+
+TEST_F(Earth, ReadableRecordIsThreeNumbersAtTheStart)
+{
+    const struct {
+        const char *text;
+        int readable;
+    } cases[] = {{"52 0 0.1", 1}, {"52\n0\n0.1 more", 1}, {"52 0", 0}, {"home 52 0 0", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        station(c.text);
+        EXPECT_EQ(station_readable(qth), c.readable) << c.text;
+        EXPECT_EQ(ftell(qth), 0L);   // rewound for earth
+    }
+}
