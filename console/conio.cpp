@@ -77,7 +77,7 @@ void clrscr(void)
 
 void cprintf(const char *format, ...)
 {
-    char text[2 * screen_cols + 1];
+    char text[screen_cols * screen_rows + 1];   // more than a screen never shows
     va_list args;
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);

@@ -25,7 +25,7 @@ static int date_made;
 
 void set_clock(time_t (*read)(void))
 {
-    read_clock = read;
+    read_clock = read ? read : system_clock;
 }
 
 void start_clock(void)

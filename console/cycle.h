@@ -20,5 +20,6 @@ double day_count(time_t b);
 // Makes the date text in `date` and sets `year` from a clock reading.
 void make_date(time_t b);
 
-// Where clock readings come from; time(NULL) unless a test sets another.
+// Where clock readings come from: time(NULL), unless a test sets another
+// (nullptr sets time(NULL) again).
 void set_clock(time_t (*read)(void));
