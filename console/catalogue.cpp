@@ -1,6 +1,9 @@
 // Loading of the satellite catalogue from "sat-id.dat" and "keps.dat".
 #include "catalogue.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "../model/constants.h"
@@ -29,31 +32,73 @@ constexpr int keps_read = 79;        // fgets size: 78 characters a piece
 static int16_t by_number[max_birds];
 static int32_t listed_number[max_birds];
 
+constexpr int word_size = 64;   // longer words are cut; no field needs more
+
+// The list is read a word at a time.  A word of which only the front reads
+// as a number leaves its rest here, to be read as the next word, as the
+// standard "%d %lf" conversions would leave it.
+static char rest[word_size];
+
+// The next word into `word`: the rest left over, else the next word of the
+// file, cut to size - 1 characters.  0 at the end of the list.
+static int next_word(FILE *sat_id, char *word, int size)
+{
+    if (rest[0]) {
+        snprintf(word, size, "%s", rest);
+        rest[0] = '\0';
+        return 1;
+    }
+    int c, n = 0;
+    while ((c = getc(sat_id)) != EOF && isspace(c))
+        ;
+    for (; c != EOF && !isspace(c); c = getc(sat_id))
+        if (n < size - 1)
+            word[n++] = (char)c;
+    word[n] = '\0';
+    return n > 0;
+}
+
+// Puts back what follows the number at `end` of `word` (all of it when no
+// number was read); returns whether a number was read.
+static int keep_rest(const char *word, const char *end)
+{
+    snprintf(rest, sizeof rest, "%s", end);
+    return end != word;
+}
+
 // Reads one entry of the list into entry `birds`.  Returns 0 at the end of
 // the list, 1 when an entry was read (kept or not).
 static int read_entry(FILE *sat_id, FILE *report)
 {
     bird_record *b = &bird[birds];
-    long number;
-    double f;
+    char word[word_size];
+    char *end;
 
-    // One whole word; a longer name is cut to its first 11 characters.
-    if (fscanf(sat_id, "%11s%*[^ \t\n\v\f\r]", b->name) != 1)
+    if (!next_word(sat_id, word, sizeof word))
         return 0;
-    size_t n = strlen(b->name);
-    memset(b->name + n, ' ', name_length - n);
-    b->name[name_length] = '\0';
+    snprintf(b->name, sizeof b->name, "%-*.*s", name_length, name_length, word);
 
-    int got = fscanf(sat_id, "%ld", &number);
-    if (got == EOF)
-        return 0;
-    if (got == 0) {
-        // The next word is not a number: it is the next entry's name.
+    if (!next_word(sat_id, word, sizeof word))
+        return 0;   // a last name without a number is no entry
+    long number = strtol(word, &end, 10);
+    if (!keep_rest(word, end)) {
+        // The word is the next entry's name.
         fprintf(report, " \n No catalogue number for %s in SAT-ID.DAT", b->name);
         return 1;
     }
-    freq[birds] = fscanf(sat_id, "%lf", &f) == 1 ? f : 0;
     b->id = number >= 1 && number <= max_number ? (int32_t)number : no_number;
+
+    // The frequency is a plain decimal number: a name such as "INFO" or
+    // "NAN-1" is not read as infinity or not-a-number.
+    freq[birds] = 0;
+    if (next_word(sat_id, word, sizeof word)) {
+        bool decimal = strchr("0123456789+-.", word[0]) != nullptr;
+        double f = decimal ? strtod(word, &end) : 0;
+        if (!decimal || !std::isfinite(f))
+            end = word;
+        if (keep_rest(word, end))
+            freq[birds] = f;
+    }
     birds++;
     return 1;
 }
@@ -61,6 +106,7 @@ static int read_entry(FILE *sat_id, FILE *report)
 static void read_list(FILE *sat_id, FILE *report)
 {
     birds = 0;
+    rest[0] = '\0';
     while (birds < max_birds && read_entry(sat_id, report))
         ;
 }

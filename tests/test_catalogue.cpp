@@ -93,6 +93,18 @@ TEST(Catalogue, FrequencyIsOptional)
         EXPECT_DOUBLE_EQ(freq[k], want[k]) << k;
 }
 
+TEST(Catalogue, NamesAfterAnEntryWithoutFrequencyKeepEveryCharacter)
+{
+    // Words that begin like a number ("NAN", "INF", a sign) but are names.
+    load("A 1\nNOAA-18 2\nINFO 3\n-X 4\nNAN-1 5\n+ 6 .5\n",
+         set("00001") + set("00002") + set("00003") + set("00004") + set("00005") + set("00006"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A          ", "NOAA-18    ", "INFO       ", "-X         ",
+                                                 "NAN-1      ", "+          "}));
+    for (int k = 0; k < 5; k++)
+        EXPECT_EQ(freq[k], 0.0) << k;
+    EXPECT_EQ(freq[5], 0.5);
+}
+
 TEST(Catalogue, NameStartingWithADigitAfterAnEntryWithoutFrequency)
 {
     // "2B" reads as the frequency 2 of A; "B" is the next name.
