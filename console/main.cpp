@@ -44,6 +44,9 @@ int main(int argc, char **argv)
     FILE *keps_data = open_input("keps.dat");
     load_catalogue(sat_id, keps_data, stdout);
     select_station(argc, argv, stdin);
+    // The messages stay on the terminal's normal screen: end their line, so
+    // that the shell's prompt starts a line of its own after the run.
+    putchar('\n');
 
     if (console_open() != 0) {
         fprintf(stderr, "\nbirdwatch: cannot use this terminal (is TERM set?)\n");

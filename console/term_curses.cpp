@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <unistd.h>
+
 #include <ncurses.h>
 
 #include "cells.h"
@@ -57,7 +59,10 @@ static void invalidate(void)
 int term_open(void)
 {
     fflush(stdout);
-    term = newterm(nullptr, stdout, stdin);
+    // Keys come from the terminal even when the standard input was a pipe
+    // that gave the station file's name.
+    FILE *keys = isatty(STDIN_FILENO) ? stdin : fopen("/dev/tty", "r");
+    term = newterm(nullptr, stdout, keys ? keys : stdin);
     if (!term)
         return 1;
     raw();   // Ctrl-C is a key like any other
