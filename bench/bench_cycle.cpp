@@ -1,1 +1,71 @@
+// The tracking cycle's step for one satellite, whole and the orbit part alone.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "../tests/term_script.h"
+#include "console/catalogue.h"
+#include "console/conio.h"
+#include "console/cycle.h"
+#include "model/constants.h"
+#include "model/sgp.h"
+#include "model/thetag.h"
+
+// The example folder's catalogue; `example` is its path from the build.
+static int load_example(const std::string &example)
+{
+    FILE *sat_id = fopen((example + "/sat-id.dat").c_str(), "r");
+    FILE *keps = fopen((example + "/keps.dat").c_str(), "r");
+    if (!sat_id || !keps)
+        return 0;
+    FILE *quiet = fopen("/dev/null", "w");
+    load_catalogue(sat_id, keps, quiet);
+    fclose(quiet);
+    fclose(sat_id);
+    fclose(keps);
+    return birds > 0;
+}
+
+static void BM_TrackOneSatellite(benchmark::State &state)
+{
+    if (!load_example(BIRDWATCH_EXAMPLE)) {
+        state.SkipWithError("no example folder");
+        return;
+    }
+    FILE *qth = fopen(BIRDWATCH_EXAMPLE "/home.qth", "r");
+    console_open();
+    script_keys(nullptr, 0, 0);
+    start_clock();
+    int i = 0;
+    for (auto _ : state) {
+        track_one(i, i % 12, qth);
+        i = (i + 1) % birds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    fclose(qth);
+}
+
+static void BM_OrbitPartAlone(benchmark::State &state)
+{
+    if (!load_example(BIRDWATCH_EXAMPLE)) {
+        state.SkipWithError("no example folder");
+        return;
+    }
+    int i = 0;
+    const double now = 28115.5;   // day count, 2026 Dec 22 12h
+    for (auto _ : state) {
+        xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i];
+        xincl = xincls[i], xno = xnos[i], xndt2o = xndt2os[i], xndt6o = xndt6os[i];
+        sgp((now - epoch_days(kyears[i], kdays[i])) * xmnpda);
+        iflag = 1;
+        benchmark::DoNotOptimize(x);
+        i = (i + 1) % birds;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_TrackOneSatellite);
+BENCHMARK(BM_OrbitPartAlone);

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target over the catalogue loading with clang and runs
+# it for a bounded time.   usage: tools/fuzz.sh [SECONDS]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+out=build-fuzz
+mkdir -p "$out/corpus"
+clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
+    tests/fuzz_load.cpp model/constants.cpp model/conv.cpp console/catalogue.cpp -o "$out/fuzz_load"
+# Seeds: the example files, and the two joined as list NUL element file.
+cp example/sat-id.dat "$out/corpus/seed-list"
+cp example/keps.dat "$out/corpus/seed-keps"
+{ cat example/sat-id.dat; printf '\0'; cat example/keps.dat; } > "$out/corpus/seed-both"
+"$out/fuzz_load" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$out/corpus" 2>&1 | tail -n 25
