@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs that are not there yet.
+#   usage: tools/deps.sh [run|test]   (run: to build and run; test: also the tests)
+set -euo pipefail
+want=(g++ cmake make libncurses-dev)
+if [ "${1:-test}" = test ]; then
+    want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev)
+fi
+missing=()
+for p in "${want[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if ! command -v apt-get >/dev/null; then
+    echo "please install: ${missing[*]}" >&2
+    exit 1
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
