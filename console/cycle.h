@@ -12,7 +12,8 @@ void track(FILE *qth);
 // The pieces of the cycle, for tests and benchmarks.
 // Resets the clock counters from a clock reading taken now.
 void start_clock(void);
-// Steps 2 to 17 for catalogue entry i on page row k; returns the key polled.
+// Computes and shows catalogue entry i on page row k: elements copied in,
+// clock read, sgp and earth, clock line and row drawn; returns the key polled.
 int track_one(int i, int k, FILE *qth);
 // Counts a clock reading `b` (whole seconds since 1970, UTC) and returns the
 // day count since 1950 Jan 0.0 UTC, refined by the fraction of the second.
