@@ -51,8 +51,9 @@ rows_coloured_by_elevation() {
           if (index(line, esc "[97m" esc "[40m")) state = "plain"
           gsub(esc "\\[[0-9;]*m", "", line) }
         NR >= 5 && line ~ /[NS], / {
-          el = substr(line, 19, 5) + 0
+          shown = substr(line, 19, 5); el = shown + 0
           want = el > 0 ? "inverse" : "plain"
+          if (shown == "  0.0") want = state   # within 0.05 deg: either
           if (state != want) { print "row " NR " (" line ") is " state; bad = 1 } }
         END { exit bad }'
 }
