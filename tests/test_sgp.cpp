@@ -138,6 +138,26 @@ TEST(Sgp, HighEccentricityConverges)
     EXPECT_NEAR(r, qo * xkmper * (1 + 0.7342122) / (1 - 0.7342122), 100);
 }
 
+TEST(Sgp, NewtonStepsAreCappedAtOneRadian)
+{
+    // e = 0.99 just after perigee: the first Newton step of Kepler's equation
+    // is over six radians, and uncapped the iteration wanders off instead of
+    // converging in ten steps.  The radius must be the two-body one.
+    const double e = 0.99, m = 0.2, a = 20;   // none, rad, earth radii
+    use_set(report_line1, report_line2);
+    xmo = m, omegao = 0, xnodeo = 0, eo = e, xincl = 63.4 * de2ra;
+    xno = xke * pow(a, -1.5), xndt2o = 0, xndt6o = 0;
+    iflag = 1;
+    sgp(0);
+    double lo = 0, hi = M_PI;   // eccentric anomaly by bisection
+    for (int k = 0; k < 100; k++) {
+        double mid = (lo + hi) / 2;
+        (mid - e * sin(mid) < m ? lo : hi) = mid;
+    }
+    double r = sqrt(x * x + y * y + z * z) / xkmper;
+    EXPECT_NEAR(r, a * (1 - e * cos(lo)), 0.02 * r);
+}
+
 TEST(Sgp, OutOfDomainSetsReturnAndLeaveLaterCallsAlone)
 {
     const struct {
