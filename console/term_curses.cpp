@@ -31,6 +31,7 @@ static const short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COL
 // of each dimension is the default colour.
 static short pair_of[17][9];
 static short next_pair = 1;
+static int own_defaults;   // the terminal lets its default colours be named
 
 static const struct {
     int key;
@@ -72,7 +73,7 @@ int term_open(void)
     set_escdelay(25);
     if (has_colors()) {
         start_color();
-        use_default_colors();
+        own_defaults = use_default_colors() == OK;
     }
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
@@ -119,6 +120,10 @@ static attr_t attributes(const cell &c)
     }
     if (bg >= 0)
         b = ansi_of_pc[bg];
+    if (!own_defaults) {   // then the usual light on dark stands in for them
+        f = f < 0 ? COLOR_WHITE : f;
+        b = b < 0 ? COLOR_BLACK : b;
+    }
     short &pair = pair_of[fg + 1][bg + 1];
     if (pair == 0 && (f >= 0 || b >= 0) && next_pair < COLOR_PAIRS) {
         init_pair(next_pair, f, b);
