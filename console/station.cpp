@@ -29,12 +29,16 @@ static int read_word(FILE *in, char *word, int size)
     return 1;
 }
 
+static void too_long(void)
+{
+    fprintf(stderr, "birdwatch: a station file name may have at most %d characters\n", station_size - 1);
+}
+
 // Opens `name` as the station file; 0 when it cannot be used.
 static int try_station(const char *name)
 {
     if (strlen(name) >= (size_t)station_size) {
-        fprintf(stderr, "birdwatch: a station file name may have at most %d characters\n",
-                station_size - 1);
+        too_long();
         return 0;
     }
     strcpy(station, name);
@@ -64,8 +68,7 @@ void select_station(int argc, char **argv, FILE *in)
             exit(1);
         }
         if (got == 0) {
-            fprintf(stderr, "birdwatch: a station file name may have at most %d characters\n",
-                    station_size - 1);
+            too_long();
             continue;
         }
         ok = try_station(word);
