@@ -2,12 +2,20 @@
 // cursor shape and the paints are only counted.
 #include "term_script.h"
 
+#include <cstdio>
+
 #include "../console/term.h"
 
 static const int *script;
 static int script_length, script_next;
 static long polls, first_poll, paints;
 static int cursor = 2;
+static int trace;
+
+void script_trace(int on)
+{
+    trace = on;
+}
 
 void script_keys(const int *codes, int n, long after_polls)
 {
@@ -34,11 +42,17 @@ int term_open(void)
     return 0;
 }
 
-void term_close(void) {}
+void term_close(void)
+{
+    if (trace)
+        fprintf(stderr, "[closed]");
+}
 
 void term_cursor(int shape)
 {
     cursor = shape;
+    if (trace)
+        fprintf(stderr, "[cursor %d]", shape);
 }
 
 void term_paint(int)

@@ -6,3 +6,5 @@
 void script_keys(const int *codes, int n, long after_polls);
 long script_polls(void);   // polls since the script was set
 int script_cursor(void);   // the cursor shape last set
+// When on, the backend writes its cursor changes and its closing to stderr.
+void script_trace(int on);

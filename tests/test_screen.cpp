@@ -159,6 +159,20 @@ TEST_F(Screen, ExitHandlersRestoreTheCursorThenClearInTheLastColours)
         }
 }
 
+TEST(ExitHandlers, RunLastRegisteredFirstAtTheNormalEnd)
+{
+    // As in the program: exit_function1 first, exit_function2 by the layout.
+    EXPECT_EXIT(
+        {
+            atexit(exit_function1);
+            console_open();
+            script_trace(1);
+            layout("home.qth");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^\\[cursor 0\\]\\[cursor 2\\]\\[closed\\]$");
+}
+
 TEST(Console, WindowsClipAndWrap)
 {
     console_open();
