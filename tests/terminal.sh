@@ -1,125 +1,213 @@
 #!/usr/bin/env bash
 # The real program in a real terminal: tmux runs it on a copy of the example
-# folder, types keys and reads the screen back with its colours.
+# folder, types keys and reads the screen back with its colours.  Where a
+# check needs a satellite above or below the horizon, it makes an element set
+# for this moment; nothing depends on the hour or the date.
 #   usage: terminal.sh BIRDWATCH EXAMPLE-FOLDER
 set -u
 bin=$(realpath "$1")
 example=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+python=/usr/bin/python3   # Debian's own, whatever python3 comes first on PATH
 work=$(mktemp -d)
 sock=birdwatch-test-$$
 failures=0
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+# Polls a condition ten times a second for up to five seconds.
+within() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$work"/
 printf 'keep me\n' > "$work"/temp.dat
 
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-screen() { tm capture-pane -t bw -p; }
-colours() { tm capture-pane -t bw -p -e; }
-row() { screen | sed -n "${1}p"; }
-# Waits up to five seconds for the screen to show a pattern.
-wait_for() {
-    for _ in $(seq 50); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-# Starts a shell in an 80 by 25 terminal and runs a command line in it.
+# One server for the whole script, held by a session that never ends: a
+# server left without sessions exits, and a session started while it is
+# going down is lost with it.
+tm new-session -d -s keep -x 80 -y 25 'sleep 100000' || { echo "tmux does not start"; exit 1; }
+runs=0
+pane=none
+# Starts a shell in a new 80 by 25 terminal in folder $2 (default the work
+# folder) and runs a command line in it; the previous terminal is closed.
 start() {
-    tm kill-session -t bw 2>/dev/null
-    tm new-session -d -s bw -x 80 -y 25 "cd '$work' && PS1='prompt> ' sh"
-    tm set-option -t bw status off >/dev/null
-    tm send-keys -t bw "$1" Enter
+    local folder=${2:-$work}
+    [ "$pane" = none ] || tm kill-session -t "$pane" 2>/dev/null
+    runs=$((runs + 1))
+    pane=bw$runs
+    rm -f "$folder"/bw.pid
+    tm new-session -d -s "$pane" -x 80 -y 25 "cd '$folder' && PS1='prompt> ' sh"
+    tm set-option -t "$pane" status off >/dev/null
+    tm send-keys -t "$pane" "$1" Enter
 }
-# The line of the screen holding $1 carries the escape sequence $2.
-coloured() { colours | grep -- "$1" | grep -qF -- "$2"; }
-row_is() { screen | sed -n "${1}p" | grep -q -- "$2"; }
+# The program's command line, run so that its pid lands in bw.pid of the
+# folder it runs in.
+printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
+chmod +x "$work"/bw
+run_bw() { echo "$work/bw $*; echo status=\$?"; }
+pid_of_run() { within test -s "${1:-$work}"/bw.pid && cat "${1:-$work}"/bw.pid; }
+
+screen() { tm capture-pane -t "$pane" -p; }
+row() { screen | sed -n "${1}p"; }
+shows() { screen | grep -q -- "$1"; }
+wait_for() { within shows "$1"; }
+row_is() { row "$1" | grep -q -- "$2"; }
 settled_row_is() { sleep 0.3; row_is "$@"; }
 matches() { [[ $1 =~ $2 ]]; }
 data_rows() { [ "$(screen | sed -n 5,16p | grep -c '[NS], ')" = "$1" ]; }
-not_ended() { ! screen | grep -q 'status='; }
-flags() { [ "$(tm display -p -t bw '#{alternate_on}#{cursor_flag}')" = "$1" ]; }
-# Rows 5 to 16: inverse (30 on 47) when the elevation in columns 19 to 23 is
-# above 0, else bright white on black (97 on 40).  capture-pane -e writes a
-# colour only where it changes, so the colour in force is carried along.
-rows_coloured_by_elevation() {
-    colours | sed -n 1,16p | awk -v esc=$'\e' '
-        { line = $0
-          if (index(line, esc "[30m" esc "[47m")) state = "inverse"
-          if (index(line, esc "[97m" esc "[40m")) state = "plain"
-          gsub(esc "\\[[0-9;]*m", "", line) }
-        NR >= 5 && line ~ /[NS], / {
-          shown = substr(line, 19, 5); el = shown + 0
-          want = el > 0 ? "inverse" : "plain"
-          if (shown == "  0.0") want = state   # within 0.05 deg: either
-          if (state != want) { print "row " NR " (" line ") is " state; bad = 1 } }
+not_ended() { ! shows 'status='; }
+flags() { [ "$(tm display -p -t "$pane" '#{alternate_on}#{cursor_flag}')" = "$1" ]; }
+
+# The screen as painted: one line per row, its text, a tab, then for every
+# column the colours in force there as "fg;bg" (SGR numbers, 39;49 for the
+# terminal's defaults).  capture-pane -e writes a colour only where it
+# changes, so the colour in force is carried across cells and lines.
+painted() {
+    tm capture-pane -t "$pane" -p -e -N | awk -v esc=$'\e' '
+        BEGIN { fg = 39; bg = 49 }
+        function sgr(params,   n, p, k) {
+            n = split(params, p, ";")
+            if (n == 0) { fg = 39; bg = 49 }
+            for (k = 1; k <= n; k++) {
+                if (p[k] == "" || p[k] == 0) { fg = 39; bg = 49 }
+                else if (p[k] == 38 || p[k] == 48) { if (p[k] == 38) fg = p[k] ";" p[k+1] ";" p[k+2]; else bg = p[k] ";" p[k+1] ";" p[k+2]; k += 2 }
+                else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97) || p[k] == 39) fg = p[k]
+                else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107) || p[k] == 49) bg = p[k]
+            }
+        }
+        { text = ""; cols = ""; line = $0
+          while (length(line) > 0) {
+              if (substr(line, 1, 2) == esc "[") {
+                  match(line, /^\033\[[0-9;]*[A-Za-z]/)
+                  seq = substr(line, 3, RLENGTH - 3)
+                  if (substr(line, RLENGTH, 1) == "m") sgr(seq)
+                  line = substr(line, RLENGTH + 1)
+              } else {
+                  text = text substr(line, 1, 1); cols = cols " " fg ";" bg
+                  line = substr(line, 2)
+              }
+          }
+          print text "\t" substr(cols, 2) }'
+}
+# The colours in force at row $1, column $2.
+colour_at() { painted | awk -F'\t' -v r="$1" -v c="$2" 'NR == r { split($2, s, " "); print (c in s) ? s[c] : "none" }'; }
+inverse=30\;47   # black on light grey: above the horizon
+plain=97\;40     # bright white on black: at or below it
+default=39\;49
+# Every cell of row $1 from column $2 to $3 is in colours $4.
+row_coloured() {
+    painted | awk -F'\t' -v r="$1" -v a="$2" -v b="$3" -v want="$4" '
+        NR == r { n = split($2, s, " "); for (c = a; c <= b; c++) if (c > n || s[c] != want) bad = 1 }
         END { exit bad }'
 }
-prompt_plain() { colours | grep 'prompt>' | tail -1 | grep -qv $'\e\\[4[0-7]m'; }
+# The row of the satellite named $1, and that row is in colours $2.
+named_row() { screen | grep -n -- "^$1 " | head -1 | cut -d: -f1; }
+named_row_coloured() { local r; r=$(named_row "$1"); [ -n "$r" ] && row_coloured "$r" 1 41 "$2"; }
+# Rows 5 to 16: inverse when the elevation shown in columns 19 to 23 is
+# above 0, else plain; an elevation shown as 0.0 may be either.
+rows_coloured_by_elevation() {
+    painted | awk -F'\t' -v inv="$inverse" -v pl="$plain" '
+        NR >= 5 && NR <= 16 && $1 ~ /[NS], / {
+          split($2, s, " "); shown = substr($1, 19, 5)
+          want = shown + 0 > 0 ? inv : pl
+          for (c = 1; c <= 41; c++)
+            if (s[c] != want && shown != "  0.0") { print "row " NR " (" $1 ") column " c " is " s[c]; bad = 1; break } }
+        END { exit bad }'
+}
+prompt_plain() { local r; r=$(screen | grep -n 'prompt>' | tail -1 | cut -d: -f1); row_coloured "$r" 1 8 "$default"; }
 
 # --- the screen, its columns, the clock and the colours
-start "'$bin' home.qth; echo status=\$?"
+start "$(run_bw home.qth)"
 check "table appears" wait_for 'Satellite   Azim. Elev.  Subsat. Point'
 check "station name centred on row 1" test "$(row 1)" = "$(printf '%15s%s' '' home.qth)"
 check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point"
+before=$(date -u +%s)
 clock1=$(row 2)
+after=$(date -u +%s)
+# The clock line is the system clock as UTC: the moment shown lies between
+# the readings taken around it.
+clock_is_utc() {
+    local shown; shown=$(date -u -d "$(echo "$clock1" | sed 's/^ *//; s/ UTC$//')" +%s) || return 1
+    [ "$shown" -ge $((before - 1)) ] && [ "$shown" -le "$after" ]
+}
 check "clock line at column 6" matches "$clock1" '^ {5}[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4} UTC$'
+check "clock line shows the system clock as UTC" clock_is_utc
+check "clock line white on black" row_coloured 2 6 33 "$plain"
 check "first row: name, then values in their columns" matches "$(row 5)" \
     '^ISS {9}[ 0-9]{3}\.[0-9] [- 0-9]{3}\.[0-9] {3}[ 0-9]{2}[NS], [ 0-9]{3}\.[0-9][EW]$'
 check "twelve rows, the thirteenth satellite not shown" data_rows 12
-sleep 1.2
-check "clock advances" test "$(row 2)" != "$clock1"
-check "geostationary QO-100 above the horizon: black on light grey" coloured 'QO-100' $'\e[30m\e[47m'
+clock_moved() { [ "$(row 2)" != "$clock1" ]; }
+check "clock advances" within clock_moved
 check "every row in the colours of its elevation" rows_coloured_by_elevation
 
 # --- scrolling: up is towards later satellites
-tm send-keys -t bw Up
+tm send-keys -t "$pane" Up
 check "cursor up moves one satellite" wait_for '^CSS  '
-tm send-keys -t bw PageUp
+tm send-keys -t "$pane" PageUp
 check "page up stops at the last full page" wait_for '^QO-100  .*$'
-check "page up: ARKTIKA-M1 on the last row" settled_row_is 16 '^ARKTIKA-M1' 
-tm send-keys -t bw H
-check "capital H scrolls like cursor up (stays on the last page)" settled_row_is 5 '^QO-100' 
-tm send-keys -t bw NPage
+check "page up: ARKTIKA-M1 on the last row" settled_row_is 16 '^ARKTIKA-M1'
+check "last page in the colours of its elevations" rows_coloured_by_elevation
+tm send-keys -t "$pane" H
+check "capital H scrolls like cursor up (stays on the last page)" settled_row_is 5 '^QO-100'
+tm send-keys -t "$pane" NPage
 check "page down back to the start" wait_for '^ISS  '
 
 # --- a resize is not a key
-tm resize-window -t bw -x 100 -y 30
-sleep 0.5
+tm resize-window -t "$pane" -x 100 -y 30
 check "larger terminal: still tracking" wait_for 'Satellite   Azim.'
-tm resize-window -t bw -x 30 -y 10
+tm resize-window -t "$pane" -x 30 -y 10
 check "small terminal: asks for a larger one" wait_for 'please make it 43 x 17'
-tm resize-window -t bw -x 80 -y 25
+tm resize-window -t "$pane" -x 80 -y 25
 check "back to size: the table again" wait_for 'Satellite   Azim.'
 check "still running after resizes" not_ended
 
 # --- any other key ends it with status 0 and the terminal restored
-tm send-keys -t bw x
+tm send-keys -t "$pane" x
 check "a plain key ends it with status 0" wait_for 'status=0'
 check "normal screen back, cursor shown" flags 01
 check "prompt in default colours" prompt_plain
 check "temp.dat in the folder untouched" test "$(cat "$work"/temp.dat)" = "keep me"
-check "start-up messages kept above the prompt" row_is 2 'Loading data for satellite ARKTIKA-M1' 
+check "start-up messages kept above the prompt" row_is 2 'Loading data for satellite ARKTIKA-M1'
 
-# --- Ctrl-C is a key; SIGTERM restores the terminal too
-start "'$bin' home.qth; echo status=\$?"
-wait_for 'Satellite' >/dev/null
-tm send-keys -t bw C-c
+# --- satellites made for this moment: geostationary over the station, and
+# over its antipode, so one is always up and one never
+geo=$work/geo
+mkdir "$geo"
+cp "$example"/home.qth "$geo"/
+lon=$(awk '{ print $2; exit }' "$geo"/home.qth)
+{
+    "$python" "$here"/make_sets.py geo GEO-UP 90001 "$lon"
+    "$python" "$here"/make_sets.py geo GEO-DOWN 90002 "$(awk -v l="$lon" 'BEGIN { print l + 180 }')"
+} > "$geo"/keps.dat
+printf 'GEO-UP 90001\nGEO-DOWN 90002\n' > "$geo"/sat-id.dat
+start "$(run_bw home.qth)" "$geo"
+check "made sets: both rows shown" within shows '^GEO-DOWN '
+check "a satellite over the station: black on light grey" within named_row_coloured GEO-UP "$inverse"
+check "a satellite over the antipode: white on black" named_row_coloured GEO-DOWN "$plain"
+check "their elevations: up and down" matches "$(screen | grep '^GEO-' | cut -c19-23 | tr '\n' ' ')" \
+    '^ +[1-9][0-9.]* +-[0-9.]+ $'
+tm send-keys -t "$pane" C-c
 check "Ctrl-C ends it with status 0" wait_for 'status=0'
-start "'$bin' home.qth; echo status=\$?"
+check "after a row above the horizon: prompt in default colours" prompt_plain
+
+# --- SIGTERM restores the terminal too; only the process started here is signalled
+start "$(run_bw home.qth)"
 wait_for 'Satellite' >/dev/null
-pkill -TERM -xf "$bin home.qth"
+pid=$(pid_of_run)
+check "the program's pid is known" test -n "$pid"
+[ -n "$pid" ] && kill -TERM "$pid"
 check "SIGTERM ends it with status 143" wait_for 'status=143'
 check "after SIGTERM: normal screen, cursor shown" flags 01
 
 # --- the station file asked for at the prompt, through the real standard input
 start "'$bin'; echo status=\$?"
 check "prompt for the station file" wait_for 'Station data found in file:'
-tm send-keys -t bw "nowhere.qth home.qth" Enter
+tm send-keys -t "$pane" "nowhere.qth home.qth" Enter
 check "two words: the second is tried after its own prompt" wait_for 'Satellite   Azim.'
-tm send-keys -t bw q
+tm send-keys -t "$pane" q
 check "q ends it" wait_for 'status=0'
 
 # --- errors before any screen work

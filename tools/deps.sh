@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(g++ cmake make libncurses-dev)
 if [ "${1:-test}" = test ]; then
-    want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev)
+    want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield groff-base)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -1,0 +1,97 @@
+"""Element sets made for a given moment, for tests that must not depend on
+which real satellites happen to be up.
+
+As a program:
+    make_sets.py geo NAME NUMBER LONGITUDE [--at UNIX] [--age DAYS]
+prints a name line and the two lines of a geostationary set whose satellite
+stands over LONGITUDE (degrees east) at the moment UNIX (default: now);
+with --age the epoch lies DAYS before that moment (negative: after it).
+"""
+import argparse
+import math
+import time
+
+
+def checksum(line):
+    """The two-line format's check digit: digits count as themselves, a
+    minus sign as 1, over columns 1 to 68."""
+    total = 0
+    for ch in line[:68]:
+        if ch.isdigit():
+            total += int(ch)
+        elif ch == '-':
+            total += 1
+    return str(total % 10)
+
+
+def epoch_text(unix):
+    """YYDDD.DDDDDDDD for a moment given as seconds since 1970, UTC."""
+    t = time.gmtime(int(unix // 1))
+    frac = (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec + (unix - int(unix // 1))) / 86400.0
+    text = '%02d%03d.%08d' % (t.tm_year % 100, t.tm_yday, round(frac * 1e8))
+    if text.endswith('.100000000'):   # rounded up to the next day
+        return epoch_text(int(unix // 1) + 1)
+    return text
+
+
+def exp_field(value):
+    """A value in the form of the second-derivative and B* fields: sign,
+    five digits behind an assumed point, signed power of ten."""
+    if value == 0:
+        return ' 00000-0'
+    sign = '-' if value < 0 else ' '
+    power = math.floor(math.log10(abs(value))) + 1
+    mantissa = round(abs(value) / 10 ** power * 1e5)
+    if mantissa >= 100000:
+        mantissa //= 10
+        power += 1
+    return '%s%05d%s%d' % (sign, mantissa, '-' if power < 0 else '+', abs(power))
+
+
+def two_lines(number, unix, incl, raan, ecc, argp, anomaly, motion, ndot=0.0, bstar=0.0):
+    """The two lines of a set: angles in degrees, mean motion in
+    revolutions per day, ndot in revolutions per day squared."""
+    ndot_text = ('%.8f' % ndot).replace('0.', '.', 1)
+    ndot_text = ndot_text if ndot < 0 else ' ' + ndot_text
+    line1 = '1 %05dU 26001A   %s %s  00000-0 %s 0  999' % (
+        number, epoch_text(unix), ndot_text, exp_field(bstar))
+    line2 = '2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f    1' % (
+        number, incl, raan % 360, round(ecc * 1e7), argp % 360, anomaly % 360, motion)
+    return line1 + checksum(line1), line2 + checksum(line2)
+
+
+def sidereal_degrees(unix):
+    """Greenwich sidereal angle in degrees, by the program's own formula."""
+    ds50 = unix / 86400.0 + 7306.0
+    return math.degrees(math.fmod(1.72944494 + 6.3003880987 * ds50, 2 * math.pi))
+
+
+SIDEREAL_DAY_MOTION = 1.00273791   # revolutions per day of a geostationary orbit
+
+
+def geo(number, longitude, at, age_days=0.0):
+    """A geostationary set standing over `longitude` (degrees east) at the
+    moment `at`, with its epoch `age_days` before it."""
+    epoch = at - age_days * 86400.0
+    # Over the longitude at `at`: the mean longitude runs with the earth.
+    anomaly = sidereal_degrees(at) + longitude - 360.0 * SIDEREAL_DAY_MOTION * age_days
+    return two_lines(number, epoch, 0.0, 0.0, 0.0, 0.0, anomaly, SIDEREAL_DAY_MOTION)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('kind', choices=['geo'])
+    parser.add_argument('name')
+    parser.add_argument('number', type=int)
+    parser.add_argument('longitude', type=float)
+    parser.add_argument('--at', type=float, default=None)
+    parser.add_argument('--age', type=float, default=0.0)
+    args = parser.parse_args()
+    at = time.time() if args.at is None else args.at
+    print(args.name)
+    for line in geo(args.number, args.longitude, at, args.age):
+        print(line)
+
+
+if __name__ == '__main__':
+    main()
