@@ -8,6 +8,7 @@
 
 #include "../model/constants.h"
 #include "../model/conv.h"
+#include "report.h"
 
 bird_record bird[max_birds];
 double freq[max_birds];
@@ -23,29 +24,29 @@ double xndt2os[max_birds];
 double xndt6os[max_birds];
 int16_t birds;
 
-constexpr int keps_line = 80;        // line buffers of the element file
-constexpr int keps_read = 79;        // fgets size: 78 characters a piece
+constexpr int keps_line = 81;   // an element line's columns that matter, and more
 
 // Index of the list by catalogue number, for the owner search: entries sorted
 // by number and then by list position, with the number each was listed with
 // (their id turns 0 once loaded).
 static int16_t by_number[max_birds];
 static int32_t listed_number[max_birds];
+// The number each entry was listed with, in list order.
+static int32_t number_of[max_birds];
+static int16_t listed;   // entries the list gave, kept or not
 
 constexpr int word_size = 64;   // longer words are cut; no field needs more
 
-// The list is read a word at a time.  A word of which only the front reads
-// as a number leaves its rest here, to be read as the next word, as the
-// standard "%d %lf" conversions would leave it.
-static char rest[word_size];
+// A word read but not used as a field: the next entry's name.
+static char held[word_size];
 
-// The next word into `word`: the rest left over, else the next word of the
+// The next word into `word`: the one held back, else the next word of the
 // file, cut to size - 1 characters.  0 at the end of the list.
 static int next_word(FILE *sat_id, char *word, int size)
 {
-    if (rest[0]) {
-        snprintf(word, size, "%s", rest);
-        rest[0] = '\0';
+    if (held[0]) {
+        snprintf(word, size, "%s", held);
+        held[0] = '\0';
         return 1;
     }
     int c, n = 0;
@@ -58,21 +59,37 @@ static int next_word(FILE *sat_id, char *word, int size)
     return n > 0;
 }
 
-// Puts back what follows the number at `end` of `word` (all of it when no
-// number was read); returns whether a number was read.
-static int keep_rest(const char *word, const char *end)
+static void hold(const char *word)
 {
-    snprintf(rest, sizeof rest, "%s", end);
-    return end != word;
+    snprintf(held, sizeof held, "%s", word);
 }
 
-// Reads one entry of the list into entry `birds`.  Returns 0 at the end of
-// the list, 1 when an entry was read (kept or not).
-static int read_entry(FILE *sat_id, FILE *report)
+// A catalogue number is a whole word of decimal digits, with an optional
+// sign; one too large for a long reads as the largest, which no set carries.
+static int whole_integer(const char *word, long *number)
 {
-    bird_record *b = &bird[birds];
-    char word[word_size];
     char *end;
+    *number = strtol(word, &end, 10);
+    return end != word && *end == '\0';
+}
+
+// A frequency is a whole word that is a plain decimal number: a name such
+// as "INFO", "NAN-1" or "3CAT-2" is not a frequency.
+static int whole_decimal(const char *word, double *f)
+{
+    char *end;
+    if (!strchr("0123456789+-.", word[0]))
+        return 0;
+    *f = strtod(word, &end);
+    return end != word && *end == '\0' && std::isfinite(*f);
+}
+
+// Reads one entry of the list into `b` and `f`.  Returns 0 at the end of the
+// list, 1 for an entry, 2 for a name without a catalogue number.
+static int read_entry(FILE *sat_id, bird_record *b, double *f)
+{
+    char word[word_size];
+    long number;
 
     if (!next_word(sat_id, word, sizeof word))
         return 0;
@@ -80,35 +97,45 @@ static int read_entry(FILE *sat_id, FILE *report)
 
     if (!next_word(sat_id, word, sizeof word))
         return 0;   // a last name without a number is no entry
-    long number = strtol(word, &end, 10);
-    if (!keep_rest(word, end)) {
-        // The word is the next entry's name.
-        fprintf(report, " \n No catalogue number for %s in SAT-ID.DAT", b->name);
-        return 1;
+    if (!whole_integer(word, &number)) {
+        hold(word);   // the next entry's name
+        return 2;
     }
     b->id = number >= 1 && number <= max_number ? (int32_t)number : no_number;
 
-    // The frequency is a plain decimal number: a name such as "INFO" or
-    // "NAN-1" is not read as infinity or not-a-number.
-    freq[birds] = 0;
-    if (next_word(sat_id, word, sizeof word)) {
-        bool decimal = strchr("0123456789+-.", word[0]) != nullptr;
-        double f = decimal ? strtod(word, &end) : 0;
-        if (!decimal || !std::isfinite(f))
-            end = word;
-        if (keep_rest(word, end))
-            freq[birds] = f;
+    *f = 0;
+    if (next_word(sat_id, word, sizeof word) && !whole_decimal(word, f)) {
+        *f = 0;
+        hold(word);
     }
-    birds++;
     return 1;
 }
 
-static void read_list(FILE *sat_id, FILE *report)
+static void read_list(FILE *sat_id)
 {
+    bird_record spare;
+    double spare_freq;
+    int got, past = 0;
+
     birds = 0;
-    rest[0] = '\0';
-    while (birds < max_birds && read_entry(sat_id, report))
-        ;
+    listed = 0;
+    held[0] = '\0';
+    while (birds < max_birds && (got = read_entry(sat_id, &bird[birds], &freq[birds])) != 0) {
+        listed++;
+        if (got == 2) {
+            report_line("No catalogue number for %s in SAT-ID.DAT", bird[birds].name);
+            continue;
+        }
+        number_of[birds] = bird[birds].id;
+        birds++;
+    }
+    // What lies past the last entry that fits is counted, not taken.
+    if (birds == max_birds)
+        while (read_entry(sat_id, &spare, &spare_freq) != 0)
+            past++;
+    if (past > 0)
+        report_line("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries",
+                    max_birds);
 }
 
 static void index_list(void)
@@ -167,18 +194,70 @@ int32_t line_number(const char *line)
     return number;
 }
 
-// Hands the two lines to the reader through a stream in memory, converts the
-// set to model units and files it in entry m.
-static void load_set(int m, const char *first, const char *second, FILE *report)
+int line_checksum_fails(const char *line)
 {
-    char both[2 * keps_line];
-    size_t n = (size_t)snprintf(both, sizeof both, "%s%s", first, second);
+    constexpr int check_column = 68;   // column 69, from 0
+    if (strlen(line) <= (size_t)check_column || !isdigit((unsigned char)line[check_column]))
+        return 0;
+    int sum = 0;
+    for (int c = 0; c < check_column; c++)
+        sum += isdigit((unsigned char)line[c]) ? line[c] - '0' : line[c] == '-';
+    return sum % 10 != line[check_column] - '0';
+}
+
+int lines_pair(const char *first, const char *second)
+{
+    return second[0] == '2' && second[1] == ' ' && strlen(second) >= 7 && strncmp(first + 2, second + 2, 5) == 0;
+}
+
+// Reads the next line of the element file whole: what does not fit the
+// buffer lies past every field and is skipped.  The line end is dropped.
+static int read_line(char *line, int size, FILE *keps_data)
+{
+    if (!fgets(line, size, keps_data))
+        return 0;
+    size_t n = strlen(line);
+    if (n > 0 && line[n - 1] != '\n') {
+        int c;
+        while ((c = getc(keps_data)) != EOF && c != '\n')
+            ;
+    }
+    line[strcspn(line, "\r\n")] = '\0';
+    return 1;
+}
+
+// Why the decoded set in the orbital state lies outside the model's domain,
+// or nullptr when it does not.
+static const char *outside_model(void)
+{
+    const double fields[] = {kday, xndt2o, xndt6o, xincl, xnodeo, eo, omegao, xmo, xno};
+    for (double f : fields)
+        if (!std::isfinite(f))
+            return "a field is not a finite number";
+    if (!(xno > 0))
+        return "its mean motion is not above 0";
+    if (!(eo < 1))
+        return "its eccentricity is not below 1";
+    return nullptr;
+}
+
+// Hands the two lines to the reader through a stream in memory, converts the
+// set to model units and files it in entry m.  0 when the set is not usable.
+static int load_set(int m, const char *first, const char *second)
+{
+    char both[2 * keps_line + 2];
+    size_t n = (size_t)snprintf(both, sizeof both, "%s\n%s\n", first, second);
 
     FILE *keps_temp = fmemopen(both, n, "r");
     if (!keps_temp)
-        return;   // out of memory: the satellite stays without a set
+        return 0;   // out of memory: the satellite stays without a set
     convert(keps_temp);
     fclose(keps_temp);
+    const char *why = outside_model();
+    if (why) {
+        report_line("Element set for %s skipped: %s", bird[m].name, why);
+        return 0;
+    }
     bird[m].id = 0;
 
     xnodeo = de2ra * xnodeo;
@@ -200,32 +279,72 @@ static void load_set(int m, const char *first, const char *second, FILE *report)
     xndt6os[m] = xndt6o;
     kdays[m] = kday;
     kyears[m] = kyear;
-    fprintf(report, " \r Loading data for satellite %s        ", bird[m].name);
+    report_progress("Loading data for satellite %s        ", bird[m].name);
+
+    static const char *const which[] = {nullptr, "line 1", "line 2", "lines 1 and 2"};
+    int failed = line_checksum_fails(first) | line_checksum_fails(second) << 1;
+    if (failed)
+        report_line("Element set for %s loaded; checksum wrong in %s", bird[m].name, which[failed]);
+    return 1;
 }
 
-static void scan_keps(FILE *keps_data, FILE *report)
+static void scan_keps(FILE *keps_data)
 {
-    char dummy[2][keps_line];
+    char first[keps_line], second[keps_line];
 
     index_list();
-    while (fgets(dummy[0], keps_read, keps_data)) {
-        int32_t number = line_number(dummy[0]);
+    int have = read_line(first, sizeof first, keps_data);
+    while (have) {
+        int32_t number = line_number(first);
         int m = number > 0 ? owner(number) : -1;
-        if (m < 0)
+        if (m < 0) {
+            have = read_line(first, sizeof first, keps_data);
             continue;
+        }
         // A first line with nothing after it is not a set.
-        if (!fgets(dummy[1], keps_read, keps_data))
+        if (!read_line(second, sizeof second, keps_data))
             break;
-        load_set(m, dummy[0], dummy[1], report);
+        if (!lines_pair(first, second)) {
+            // Not a set: the line after it may begin one.
+            memcpy(first, second, sizeof first);
+            continue;
+        }
+        load_set(m, first, second);
+        have = read_line(first, sizeof first, keps_data);
     }
 }
 
-static void compact(FILE *report)
+// Marks, for every catalogue number listed more than once of which an entry
+// is left without a set, the first such entry in list order.
+static void mark_repeats(int8_t note[max_birds])
 {
+    for (int k = 0; k < birds; k++)
+        note[k] = 0;
+    for (int lo = 0; lo < birds;) {
+        int hi = lo;
+        while (hi < birds && listed_number[hi] == listed_number[lo])
+            hi++;
+        if (hi - lo > 1 && listed_number[lo] != no_number)
+            for (int j = lo; j < hi; j++)
+                if (bird[by_number[j]].id != 0) {
+                    note[by_number[j]] = 1;
+                    break;
+                }
+        lo = hi;
+    }
+}
+
+static void compact(void)
+{
+    int8_t repeated[max_birds];
     int j = 0;
+
+    mark_repeats(repeated);
     for (int k = 0; k < birds; k++) {
         if (bird[k].id != 0) {
-            fprintf(report, " \n No Keplerian Data for %s found in KEPS.DAT", bird[k].name);
+            report_line("No Keplerian Data for %s found in KEPS.DAT", bird[k].name);
+            if (repeated[k])
+                report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number_of[k]);
             continue;
         }
         xmos[j] = xmos[k];
@@ -245,9 +364,16 @@ static void compact(FILE *report)
     birds = (int16_t)j;
 }
 
+int listed_entries(void)
+{
+    return listed;
+}
+
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report)
 {
-    read_list(sat_id, report);
-    scan_keps(keps_data, report);
-    compact(report);
+    report_start(report);
+    read_list(sat_id);
+    scan_keps(keps_data);
+    compact();
+    fflush(report);
 }

@@ -35,11 +35,19 @@ extern int16_t birds;
 
 // Reads the satellite list, scans the element file once for the sets of the
 // listed satellites, converts them to model units and keeps the satellites
-// that have one, in list order.  Loading messages and the names of dropped
-// satellites go to `report`.
+// that have one, in list order.  Starts the start-up report, printed on
+// `report`: loading messages, entries left out and why, checksums.
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
+// Entries the list gave, with or without a catalogue number, up to the 250th.
+int listed_entries(void);
 
 // The catalogue number written in columns 3 to 7 of a first line: five
 // digits, or the Alpha-5 form (a capital letter other than I and O for the
 // first two digits, A = 10 to Z = 33, then four digits).  -1 for anything else.
 int32_t line_number(const char *line);
+// Non-zero when column 69 of an element line holds a digit that is not the
+// line's checksum (its digits, and 1 for each minus sign, modulo 10).
+int line_checksum_fails(const char *line);
+// Non-zero when `second` is the second line of the set that `first` begins:
+// it starts with "2 " and carries the same catalogue number in columns 3 to 7.
+int lines_pair(const char *first, const char *second);

@@ -9,7 +9,7 @@
 #include "constants.h"
 
 constexpr int line_size = 255;   // one line of the set
-constexpr int line_read = 254;   // fgets limit: at most 253 characters kept
+constexpr int line_read = 254;   // fgets limit: 253 characters kept, the rest skipped
 constexpr int field_size = 40;
 
 // Copies `length` characters of `line` from `offset` into `file` (fewer when
@@ -25,11 +25,18 @@ static const char *cut(const char *line, int offset, int length, char *file)
     return file;
 }
 
-// A failed read leaves an empty line, so its fields all convert to 0.
+// A failed read leaves an empty line, so its fields all convert to 0.  A
+// line too long for the buffer is read whole: its rest lies past every field.
 static void read_line(char *line, FILE *keps)
 {
-    if (!fgets(line, line_read, keps))
+    if (!fgets(line, line_read, keps)) {
         line[0] = '\0';
+        return;
+    }
+    size_t n = strlen(line);
+    if (n > 0 && line[n - 1] != '\n')
+        for (int c = getc(keps); c != EOF && c != '\n'; c = getc(keps))
+            ;
 }
 
 void convert(FILE *keps)

@@ -1,5 +1,6 @@
 #include "helpers.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,14 +45,23 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
+std::string with_checksum(std::string line)
+{
+    int sum = 0;
+    for (size_t c = 0; c < 68 && c < line.size(); c++)
+        sum += isdigit((unsigned char)line[c]) ? line[c] - '0' : line[c] == '-';
+    line.resize(68, ' ');
+    return line + char('0' + sum % 10);
+}
+
 std::string iss_line1(const std::string &number, const std::string &epoch)
 {
-    return "1 " + number + "U 98067A   " + epoch + "  .00004674  00000+0  90938-4 0  9999";
+    return with_checksum("1 " + number + "U 98067A   " + epoch + "  .00004674  00000+0  90938-4 0  999");
 }
 
 std::string iss_line2(const std::string &number)
 {
-    return "2 " + number + "  51.6312 209.2135 0007395  72.8625 287.3173 15.49639368597158";
+    return with_checksum("2 " + number + "  51.6312 209.2135 0007395  72.8625 287.3173 15.4963936859715");
 }
 
 std::string iss_set(const std::string &number, const std::string &epoch)

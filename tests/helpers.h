@@ -17,6 +17,9 @@ struct temp_dir {
 };
 std::string read_file(const std::string &path);
 
+// An element line with its checksum in column 69 (cut or padded to 68 first).
+std::string with_checksum(std::string line);
+
 // Two-line element sets: the ISS set of the example data, with the
 // catalogue number (5 characters) and epoch day replaced when asked.
 std::string iss_line1(const std::string &number = "25544", const std::string &epoch = "26332.04031741");

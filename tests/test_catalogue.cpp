@@ -1,6 +1,7 @@
 // Loading of the catalogue from a list and an element file in a folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,13 +106,18 @@ TEST(Catalogue, NamesAfterAnEntryWithoutFrequencyKeepEveryCharacter)
     EXPECT_EQ(freq[5], 0.5);
 }
 
-TEST(Catalogue, NameStartingWithADigitAfterAnEntryWithoutFrequency)
+TEST(Catalogue, NumbersAndFrequenciesAreWholeWords)
 {
-    // "2B" reads as the frequency 2 of A; "B" is the next name.
-    load("A 1 2B 3", set("00001") + set("00003"));
-    ASSERT_EQ(birds, 2);
-    EXPECT_DOUBLE_EQ(freq[0], 2.0);
-    EXPECT_STREQ(bird[1].name, "B          ");
+    // A name that begins with digits is a name, not the last entry's
+    // frequency; a word that only begins like a number is no catalogue number.
+    std::string report = load("ISS 25544 3CAT-2 41732\n1KUNS-PF 43466 437.3\nFUNCUBE-X 4x444\n",
+                              set("25544") + set("41732") + set("43466") + set("00004"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"ISS        ", "3CAT-2     ", "1KUNS-PF   "}));
+    EXPECT_EQ(freq[0], 0.0);
+    EXPECT_EQ(freq[2], 437.3);
+    EXPECT_EQ(report.find("No catalogue number for FUNCUBE-X   in SAT-ID.DAT"), 0u + 3) << report;
+    // "4x444" was read as the next name, and the list ended after it.
+    EXPECT_EQ(listed_entries(), 4);
 }
 
 TEST(Catalogue, NamesArePaddedOrCutToEleven)
@@ -135,23 +141,35 @@ TEST(Catalogue, WordThatIsNotANumberDropsTheEntry)
     std::string report = load("ISS CSS 48274\n", set("48274"));
     ASSERT_EQ(birds, 1);
     EXPECT_STREQ(bird[0].name, "CSS        ");
-    EXPECT_EQ(report, " \n No catalogue number for ISS         in SAT-ID.DAT" + loaded("CSS        "));
+    // The loading line after it starts a line of its own, so the message
+    // stays readable on the terminal.
+    EXPECT_EQ(report, " \n No catalogue number for ISS         in SAT-ID.DAT\n" + loaded("CSS        "));
 }
 
 TEST(Catalogue, AtMost250Entries)
 {
-    for (int n : {250, 251}) {
+    const struct {
+        int n;
+        const char *past;   // the line that says so; empty for none
+    } cases[] = {
+        {250, ""},
+        {251, " \n 1 entry of SAT-ID.DAT past the 250th not taken"},
+        {253, " \n 3 entries of SAT-ID.DAT past the 250th not taken"},
+    };
+    for (const auto &c : cases) {
         std::string list, keps;
         char number[12];
-        for (int k = 1; k <= n; k++) {
+        for (int k = 1; k <= c.n; k++) {
             snprintf(number, sizeof number, "%05d", k);
             list += "S" + std::to_string(k) + " " + std::to_string(k) + "\n";
             keps += set(number);
         }
         std::string report = load(list, keps);
-        EXPECT_EQ(birds, 250) << n;
+        EXPECT_EQ(birds, 250) << c.n;
         EXPECT_STREQ(bird[249].name, "S250       ");
         EXPECT_EQ(report.find("S251"), std::string::npos);
+        EXPECT_EQ(report.find(c.past), 0u);   // before any loading line
+        EXPECT_EQ(report.find("past the") == std::string::npos, *c.past == '\0');
     }
 }
 
@@ -188,12 +206,15 @@ TEST(Catalogue, FirstSetOfANumberWinsAndDuplicatesShareInListOrder)
     ASSERT_EQ(birds, 1);
     EXPECT_DOUBLE_EQ(kdays[0], 100.0);
 
-    std::string report = load("A 25544\nB 25544\n", set("25544", "100.00000000"));
+    std::string report = load("A 25544\nB 25544\nC 25544\n", set("25544", "100.00000000"));
     EXPECT_EQ(names(), std::vector<std::string>{"A          "});
-    EXPECT_EQ(report, loaded("A          ") + missing("B          "));
+    EXPECT_EQ(report, loaded("A          ") + missing("B          ") +
+                          " \n Catalogue number 25544 is listed more than once in SAT-ID.DAT" +
+                          missing("C          "));
 
-    load("A 25544\nX 1\nB 25544\n", set("25544", "100.00000000") + set("25544", "200.00000000"));
+    report = load("A 25544\nX 1\nB 25544\n", set("25544", "100.00000000") + set("25544", "200.00000000"));
     ASSERT_EQ(birds, 2);
+    EXPECT_EQ(report.find("more than once"), std::string::npos);
     EXPECT_DOUBLE_EQ(kdays[0], 100.0);
     EXPECT_DOUBLE_EQ(kdays[1], 200.0);
 }
@@ -229,12 +250,104 @@ TEST(Catalogue, EmptyFilesAndAFirstLineWithoutSecond)
     EXPECT_EQ(birds, 0);
 }
 
-TEST(Catalogue, LongLinesAreReadInPieces)
+TEST(Catalogue, LinesOfAnyLengthAreReadWhole)
 {
-    // A 78-character piece ends the first line; the next piece starts with
-    // "1 25544" and counts as a first line of its own.
-    std::string keps = std::string(78, 'x') + iss_line1() + "\n" + iss_line2() + "\n";
-    load("ISS 25544", keps);
-    ASSERT_EQ(birds, 1);
-    EXPECT_EQ(kyears[0], 26);
+    const std::string padded = std::string(80 - 69, ' ');
+    const std::string variants[] = {
+        iss_line1() + padded + "\n" + iss_line2() + padded + "\n",                        // 80 columns
+        iss_line1() + std::string(300, ' ') + "tail\n" + iss_line2() + "\n",              // very long
+        "NAME " + std::string(200, 'x') + "\n" + iss_line1() + "\n" + iss_line2() + "\n",  // long name line
+    };
+    for (const auto &keps : variants) {
+        load("ISS 25544", keps);
+        ASSERT_EQ(birds, 1);
+        EXPECT_EQ(kdays[0], 332.04031741);
+        EXPECT_EQ(xnos[0], twopi / xmnpda / xmnpda * xmnpda * 15.49639368);
+    }
+    // The text of a set inside a longer line is not a set.
+    load("ISS 25544", std::string(78, 'x') + iss_line1() + "\n" + iss_line2() + "\n");
+    EXPECT_EQ(birds, 0);
+}
+
+TEST(Catalogue, TwoLinesAreASetOnlyWhenTheyPairUp)
+{
+    // A first line whose second line is missing, then a name line, then the
+    // next satellite's set; and a first line followed by another first line.
+    const std::string cases[] = {
+        iss_line1("25544") + "\nCSS\n" + set("48274") + set("25544", "333.00000000"),
+        iss_line1("25544") + "\n" + set("48274") + set("25544", "333.00000000"),
+        iss_line1("25544") + "\n" + iss_line2("99999") + "\n" + set("48274") + set("25544", "333.00000000"),
+    };
+    for (const auto &keps : cases) {
+        std::string report = load("ISS 25544\nCSS 48274\n", keps);
+        ASSERT_EQ(birds, 2) << report;
+        EXPECT_EQ(names(), (std::vector<std::string>{"ISS        ", "CSS        "}));
+        EXPECT_EQ(kdays[0], 333.0);   // the later set that pairs up
+        EXPECT_EQ(report, loaded("CSS        ") + loaded("ISS        "));
+    }
+}
+
+TEST(Catalogue, ChecksumsAreReportedButTheSetLoads)
+{
+    std::string line1 = iss_line1(), line2 = iss_line2();
+    const struct {
+        std::string keps;
+        const char *which;   // nullptr: no report
+    } cases[] = {
+        {line1 + "\n" + line2 + "\n", nullptr},
+        {line1.substr(0, 68) + "0\n" + line2 + "\n", "line 1"},
+        {line1 + "\n" + line2.substr(0, 68) + "0\n", "line 2"},
+        {line1.substr(0, 68) + "0\n" + line2.substr(0, 68) + "0\n", "lines 1 and 2"},
+        {line1.substr(0, 68) + " \n" + line2.substr(0, 68) + "\n", nullptr},   // no digit: not checked
+    };
+    for (const auto &c : cases) {
+        std::string report = load("ISS 25544", c.keps);
+        EXPECT_EQ(birds, 1);
+        std::string want = loaded("ISS        ");
+        if (c.which)
+            want += std::string(" \n Element set for ISS         loaded; checksum wrong in ") + c.which;
+        EXPECT_EQ(report, want);
+    }
+    // The digits count as themselves and a minus sign as one.
+    EXPECT_FALSE(line_checksum_fails(with_checksum("1 -----").c_str()));
+    EXPECT_EQ(with_checksum("1 -----").back(), '6');
+}
+
+TEST(Catalogue, SetsOutsideTheModelAreSkipped)
+{
+    const std::string line1 = iss_line1(), line2 = iss_line2();
+    auto line2_with = [&](size_t offset, const std::string &text) {
+        std::string l = line2;
+        return with_checksum(l.replace(offset, text.size(), text));
+    };
+    const struct {
+        std::string second;
+        const char *why;
+    } cases[] = {
+        {line2_with(52, " 0.00000000"), "its mean motion is not above 0"},
+        {line2_with(52, "-15.4963936"), "its mean motion is not above 0"},
+        {line2_with(52, "        nan"), "a field is not a finite number"},
+        {line2_with(52, "      1e999"), "a field is not a finite number"},
+        {line2_with(8, "     inf"), "a field is not a finite number"},
+    };
+    for (const auto &c : cases) {
+        // The set outside the model is skipped; a later good one is taken.
+        std::string report = load("ISS 25544", line1 + "\n" + c.second + "\n" + set("25544", "333.00000000"));
+        ASSERT_EQ(birds, 1) << c.second;
+        EXPECT_EQ(kdays[0], 333.0);
+        EXPECT_EQ(report, " \n Element set for ISS         skipped: " + std::string(c.why) + "\n" +
+                              loaded("ISS        "));
+        report = load("ISS 25544", line1 + "\n" + c.second + "\n");
+        EXPECT_EQ(birds, 0);
+    }
+}
+
+TEST(Catalogue, ControlBytesInNamesAreShownAsQuestionMarks)
+{
+    std::string report = load("\033[31mRED 1\n\033]2;PWNED\007 25544\nZZ\033[5;1HXX 3\n", set("25544"));
+    for (unsigned char c : report)
+        EXPECT_TRUE(c == '\n' || c == '\r' || (c >= ' ' && c <= '~')) << (int)c;
+    EXPECT_NE(report.find("Loading data for satellite ?]2;PWNED?"), std::string::npos) << report;
+    EXPECT_NE(report.find("No Keplerian Data for ?[31mRED    found"), std::string::npos) << report;
+    EXPECT_NE(report.find("No Keplerian Data for ZZ?[5;1HXX  found"), std::string::npos) << report;
 }

@@ -100,12 +100,12 @@ TEST(Convert, ShortAndMissingLinesGiveZeroFields)
     EXPECT_DOUBLE_EQ(xno, 0.0);
 }
 
-TEST(Convert, OverlongLineIsReadInTwoPieces)
+TEST(Convert, OverlongLineIsReadWhole)
 {
-    // 253 characters make the first read; the rest counts as the second line.
+    // What lies past the buffer is the rest of the same line, not the next.
     std::string first = iss_line1() + std::string(253 - 69, ' ');
     std::string rest = "        12.5000\n";
     decode(first + rest + iss_line2() + "\n");
     EXPECT_DOUBLE_EQ(kday, 332.04031741);
-    EXPECT_DOUBLE_EQ(xincl, 12.5);
+    EXPECT_DOUBLE_EQ(xincl, 51.6312);
 }

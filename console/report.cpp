@@ -1,0 +1,82 @@
+#include "report.h"
+
+#include <cstdarg>
+#include <cstring>
+
+static FILE *sink;
+static char loading[report_width + 1];
+static char kept[report_kept][report_width + 1];
+static int lines;
+static int after_line;   // the last thing printed was a line that stays
+
+const char *printable(const char *text, char *out, int size)
+{
+    int n = 0;
+    for (; text[n] && n < size - 1; n++) {
+        unsigned char c = (unsigned char)text[n];
+        out[n] = c >= ' ' && c <= '~' ? (char)c : '?';
+    }
+    out[n] = '\0';
+    return out;
+}
+
+void report_start(FILE *out)
+{
+    sink = out;
+    loading[0] = '\0';
+    lines = 0;
+    after_line = 0;
+}
+
+// Formats a message, shown safe, into `text`.
+static void format_text(char *text, int size, const char *format, va_list args)
+{
+    char raw[2 * report_width];
+    vsnprintf(raw, sizeof raw, format, args);
+    printable(raw, text, size);
+}
+
+void report_progress(const char *format, ...)
+{
+    char text[report_width];   // behind the blank that starts the line
+    va_list args;
+    va_start(args, format);
+    format_text(text, sizeof text, format, args);
+    va_end(args);
+    // A loading line goes back to the start of its line: after a line that
+    // stays, it takes a line of its own rather than writing over that one.
+    if (sink)
+        fprintf(sink, "%s \r %s", after_line ? "\n" : "", text);
+    after_line = 0;
+    snprintf(loading, sizeof loading, " %s", text);
+}
+
+void report_line(const char *format, ...)
+{
+    char text[report_width];   // behind the blank that starts the line
+    va_list args;
+    va_start(args, format);
+    format_text(text, sizeof text, format, args);
+    va_end(args);
+    if (sink)
+        fprintf(sink, " \n %s", text);
+    after_line = 1;
+    if (lines < report_kept)
+        snprintf(kept[lines], sizeof kept[lines], " %s", text);
+    lines++;
+}
+
+const char *report_loading(void)
+{
+    return loading;
+}
+
+int report_count(void)
+{
+    return lines;
+}
+
+const char *report_row(int n)
+{
+    return n >= 0 && n < lines && n < report_kept ? kept[n] : "";
+}

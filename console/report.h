@@ -1,0 +1,28 @@
+// The start-up report: what loading and the choice of the station have to
+// say.  It is printed on the report stream as it happens, in the form of the
+// loading messages (a loading line that the next one overwrites, and lines
+// that stay), and kept, so that the screen can show it under the table.
+#pragma once
+
+#include <cstdio>
+
+constexpr int report_width = 80;   // characters kept of a line
+constexpr int report_kept = 64;    // lines kept; later ones are only counted
+
+// Starts a new report printed on `out`.
+void report_start(FILE *out);
+// A loading line: " \r TEXT", written over by the next loading line.
+void report_progress(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A line that stays: " \n TEXT".
+void report_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// What the terminal shows of the report: the last loading line (empty when
+// there was none), and the lines that stay, in the order printed.  Every byte
+// that is not printable ASCII is shown as '?'.
+const char *report_loading(void);
+int report_count(void);           // lines that stay, kept or not
+const char *report_row(int n);    // 0 to report_count() - 1; "" past those kept
+
+// Copies `text` into `out` (of `size` bytes, cut to fit) with every byte that
+// is not printable ASCII replaced by '?'; returns `out`.
+const char *printable(const char *text, char *out, int size);
