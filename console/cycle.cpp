@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "conio.h"
 #include "screen.h"
+#include "station.h"
 
 constexpr int first_per_second = 200;   // readings a second is taken to hold at first
 constexpr double day_1970 = 7306;       // day count of 1970 Jan 1 0h UTC
@@ -107,6 +108,7 @@ void track(FILE *qth)
         return;
     }
     for (;;) {
+        qth = follow_station(qth, read_clock());
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);
         if (keycode != 0)

@@ -1,13 +1,26 @@
 #include "station.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "../observer/earth.h"
+#include "report.h"
 
 char station[station_size];
 FILE *qth;
+
+// The file the open stream reads, to notice a save that puts a new file in
+// its place; and the second of the last look.
+static dev_t open_dev;
+static ino_t open_ino;
+static time_t looked;
+
+constexpr double high_station = 9;   // km: higher is a slip of metres for km
 
 static const char prompt[] = " \nStation data found in file: ";
 
@@ -34,24 +47,72 @@ static void too_long(void)
     fprintf(stderr, "birdwatch: a station file name may have at most %d characters\n", station_size - 1);
 }
 
-// Opens `name` as the station file; 0 when it cannot be used.
+static void refuse(const char *why)
+{
+    char shown[station_size];
+    fprintf(stderr, "birdwatch: %s: %s\n", printable(station, shown, sizeof shown), why);
+}
+
+// Opens `name` as the station file; 0 when it cannot be used.  A file that
+// cannot be read again, such as a pipe, gives its station once: the stream
+// is closed and the values kept for the whole run.
 static int try_station(const char *name)
 {
+    char shown[station_size];
+    struct stat st;
+
     if (strlen(name) >= (size_t)station_size) {
         too_long();
         return 0;
     }
     strcpy(station, name);
     qth = fopen(station, "r");
-    if (!qth)
+    if (!qth) {
+        fprintf(stderr, "birdwatch: cannot open %s: %s\n", printable(station, shown, sizeof shown),
+                strerror(errno));
         return 0;
-    if (station_readable(qth))
-        return 1;
-    fprintf(stderr, "birdwatch: %s does not begin with latitude, longitude and height\n",
-            station);
-    fclose(qth);
-    qth = nullptr;
-    return 0;
+    }
+    const char *fault = isatty(fileno(qth)) ? "is a terminal, not a station file" : station_read(qth);
+    if (fault) {
+        refuse(fault);
+        fclose(qth);
+        qth = nullptr;
+        return 0;
+    }
+    if (fstat(fileno(qth), &st) == 0 && S_ISREG(st.st_mode)) {
+        open_dev = st.st_dev;
+        open_ino = st.st_ino;
+    } else {
+        fclose(qth);
+        qth = nullptr;
+    }
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    if (h > high_station)
+        report_line("Station height %g km in %s: heights are in km (20 m is 0.02)", h, station);
+    return 1;
+}
+
+FILE *follow_station(FILE *current, time_t now)
+{
+    struct stat st;
+    if (!current || now == looked)
+        return current;
+    looked = now;
+    if (stat(station, &st) != 0 || (st.st_dev == open_dev && st.st_ino == open_ino))
+        return current;
+    FILE *renewed = fopen(station, "r");
+    if (!renewed)
+        return current;   // tried again a second later
+    if (fstat(fileno(renewed), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(renewed);
+        return current;
+    }
+    open_dev = st.st_dev;
+    open_ino = st.st_ino;
+    fclose(current);
+    qth = renewed;
+    return renewed;
 }
 
 void select_station(int argc, char **argv, FILE *in)

@@ -2,13 +2,24 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 
 constexpr int station_size = 80;   // a name of up to 79 characters
 
 extern char station[station_size];
+// The open station file; nullptr when it was one that cannot be read twice
+// (a pipe), whose station was read once at start.
 extern FILE *qth;
 
 // Opens the station file named by the first argument, or else asked for on
-// the standard input until one opens that begins with a station record.
-// Ends the program with status 1 when the input ends first.
+// the standard input until one opens that begins with a station record that
+// a station can have; says why each one that does not is refused.  Ends the
+// program with status 1 when the input ends first.  A height above 9 km is
+// taken, with a warning in the start-up report.
 void select_station(int argc, char **argv, FILE *in);
+
+// At most once for every new value of `now` (seconds), looks whether the
+// station file's name now refers to another file, as after an editor saved
+// it by renaming a new file over it; if so, and it opens, the old stream is
+// closed and the new one returned (and kept in qth).  Otherwise `current`.
+FILE *follow_station(FILE *current, time_t now);

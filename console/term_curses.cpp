@@ -4,11 +4,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <ncurses.h>
+#include <term.h>
 
 #include "cells.h"
 
@@ -49,6 +52,104 @@ static void on_signal(int sig)
     caught = sig;
 }
 
+// What a fatal signal needs to give the terminal back from inside its
+// handler, where ncurses cannot be called: the modes of every terminal
+// descriptor as they were at start, and the sequences that leave the
+// alternate screen, show the cursor and reset the colours.
+constexpr int tty_fds = 3;
+static int saved_fd[tty_fds];
+static struct termios saved_mode[tty_fds];
+static int saved_count;
+static char restore_text[256];
+static size_t restore_length;
+static volatile sig_atomic_t in_raw;
+static struct sigaction before[NSIG];
+
+static void save_mode(int fd)
+{
+    for (int k = 0; k < saved_count; k++)
+        if (saved_fd[k] == fd)
+            return;
+    if (saved_count < tty_fds && isatty(fd) && tcgetattr(fd, &saved_mode[saved_count]) == 0)
+        saved_fd[saved_count++] = fd;
+}
+
+static void add_restore(const char *capability)
+{
+    const char *text = tigetstr(capability);
+    if (!text || text == (const char *)-1)
+        return;
+    size_t n = strlen(text);
+    if (restore_length + n < sizeof restore_text) {
+        memcpy(restore_text + restore_length, text, n);
+        restore_length += n;
+    }
+}
+
+// Async-signal-safe: only tcsetattr and write.
+static void restore_now(void)
+{
+    if (!in_raw)
+        return;
+    in_raw = 0;
+    if (isatty(STDOUT_FILENO)) {
+        ssize_t written = write(STDOUT_FILENO, restore_text, restore_length);
+        (void)written;   // nothing more can be done for a terminal that takes nothing
+    }
+    for (int k = 0; k < saved_count; k++)
+        tcsetattr(saved_fd[k], TCSANOW, &saved_mode[k]);
+}
+
+// A signal whose default action dumps core: the terminal first, then the
+// action that was there before (the default, or a sanitizer's report).  A
+// signal sent by a process is sent again; after a fault, the return runs the
+// faulting instruction again under that action.
+static void on_fatal(int sig, siginfo_t *info, void *)
+{
+    restore_now();
+    sigaction(sig, &before[sig], nullptr);
+    if (info->si_code <= 0)
+        raise(sig);
+}
+
+// Signals that end a program: through the same path as a key that quits.
+static const int ending[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGUSR1, SIGUSR2,
+                             SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL};
+// Signals whose default action also dumps core.
+static const int dumping[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT,
+                              SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+
+// Installs `sa` for `sig` unless the signal is ignored, as a parent such as
+// nohup may have asked.
+static void catch_signal(int sig, struct sigaction *sa)
+{
+    sigaction(sig, nullptr, &before[sig]);
+    if (before[sig].sa_handler != SIG_IGN)
+        sigaction(sig, sa, nullptr);
+}
+
+static void catch_signals(void)
+{
+    struct sigaction sa = {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_signal;
+    for (int sig : ending)
+        catch_signal(sig, &sa);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        catch_signal(sig, &sa);
+    sa.sa_flags = SA_SIGINFO;
+    sa.sa_sigaction = on_fatal;
+    for (int sig : dumping)
+        catch_signal(sig, &sa);
+}
+
+// A terminal that cannot place the cursor cannot show the table.
+static int addresses_cursor(void)
+{
+    const char *cup = tigetstr("cup");
+    return cup && cup != (const char *)-1;
+}
+
 static void invalidate(void)
 {
     for (auto &row : painted)
@@ -63,9 +164,26 @@ int term_open(void)
     // Keys come from the terminal even when the standard input was a pipe
     // that gave the station file's name.
     FILE *keys = isatty(STDIN_FILENO) ? stdin : fopen("/dev/tty", "r");
+    save_mode(STDIN_FILENO);
+    save_mode(STDOUT_FILENO);
+    if (keys)
+        save_mode(fileno(keys));
     term = newterm(nullptr, stdout, keys ? keys : stdin);
     if (!term)
         return 1;
+    if (!addresses_cursor()) {
+        endwin();
+        delscreen(term);
+        term = nullptr;
+        return 1;
+    }
+    restore_length = 0;
+    add_restore("sgr0");
+    add_restore("cnorm");
+    add_restore("rmkx");
+    add_restore("rmcup");
+    catch_signals();
+    in_raw = 1;
     raw();   // Ctrl-C is a key like any other
     noecho();
     nonl();
@@ -75,12 +193,6 @@ int term_open(void)
         start_color();
         own_defaults = use_default_colors() == OK;
     }
-    struct sigaction sa = {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
     invalidate();
     return 0;
 }
@@ -91,6 +203,7 @@ void term_close(void)
         return;
     curs_set(1);
     endwin();
+    in_raw = 0;
     delscreen(term);
     term = nullptr;
 }

@@ -10,20 +10,50 @@
 // The station of the last good read, degrees, degrees and km.
 static double last_lat, last_lon, last_h;
 
-static int read_station(FILE *qth, double *lat, double *lon, double *h)
+// What a station can be: the values outside these are typing slips.
+static const struct {
+    const char *name;
+    double low, high;
+    const char *unit;
+} limits[] = {
+    {"latitude", -90, 90, "degrees"},
+    {"longitude", -360, 360, "degrees"},
+    {"height", -0.5, 100, "km"},
+};
+
+const char *station_read(FILE *qth)
 {
-    int got = fscanf(qth, "%lf %lf %lf", lat, lon, h);
+    static char fault[96];
+    double v[3];
+    int got = fscanf(qth, "%lf %lf %lf", &v[0], &v[1], &v[2]);
     // rewind alone may keep the buffer and serve its stale text again: drop it,
     // so that the next read sees the file as it is now.
     fflush(qth);
     rewind(qth);
-    return got == 3;
+    if (got != 3)
+        return "does not begin with latitude, longitude and height";
+    for (int k = 0; k < 3; k++) {
+        if (!std::isfinite(v[k])) {
+            snprintf(fault, sizeof fault, "the %s is not a finite number", limits[k].name);
+            return fault;
+        }
+        if (v[k] < limits[k].low || v[k] > limits[k].high) {
+            snprintf(fault, sizeof fault, "%s %g is not from %g to %g %s", limits[k].name, v[k], limits[k].low,
+                     limits[k].high, limits[k].unit);
+            return fault;
+        }
+    }
+    last_lat = v[0];
+    last_lon = v[1];
+    last_h = v[2];
+    return nullptr;
 }
 
-int station_readable(FILE *qth)
+void station_values(double *lat, double *lon, double *h)
 {
-    double lat, lon, h;
-    return read_station(qth, &lat, &lon, &h);
+    *lat = last_lat;
+    *lon = last_lon;
+    *h = last_h;
 }
 
 void earth(int16_t year, double day, FILE *qth)
@@ -36,11 +66,8 @@ void earth(int16_t year, double day, FILE *qth)
     double reggg[3][3];
     double peek[3];
 
-    if (read_station(qth, &lat, &lon, &h)) {
-        last_lat = lat;
-        last_lon = lon;
-        last_h = h;
-    }
+    if (qth)
+        station_read(qth);
     lat = de2ra * last_lat;
     lon = de2ra * last_lon;
     h = last_h;

@@ -178,15 +178,58 @@ TEST_F(Earth, StationFileIsReadAtEveryCall)
         EXPECT_EQ(obs[i], first[i]);
 }
 
-TEST_F(Earth, ReadableRecordIsThreeNumbersAtTheStart)
+TEST_F(Earth, RecordIsThreeNumbersAStationCanHave)
 {
     const struct {
         const char *text;
-        int readable;
-    } cases[] = {{"52 0 0.1", 1}, {"52\n0\n0.1 more", 1}, {"52 0", 0}, {"home 52 0 0", 0}, {"", 0}};
+        const char *fault;   // nullptr: a good record
+    } cases[] = {
+        {"52 0 0.1", nullptr},
+        {"52\n0\n0.1 more", nullptr},
+        {"-90 -360 -0.5", nullptr},
+        {"90 360 100", nullptr},
+        {"52 0", "does not begin with latitude, longitude and height"},
+        {"home 52 0 0", "does not begin with latitude, longitude and height"},
+        {"", "does not begin with latitude, longitude and height"},
+        {"nan 0 0", "the latitude is not a finite number"},
+        {"0 inf 0", "the longitude is not a finite number"},
+        {"0 0 1e999", "the height is not a finite number"},
+        {"95 0 0", "latitude 95 is not from -90 to 90 degrees"},
+        {"0 1e300 0", "longitude 1e+300 is not from -360 to 360 degrees"},
+        {"0 0 1e6", "height 1e+06 is not from -0.5 to 100 km"},
+        {"0 0 -6400", "height -6400 is not from -0.5 to 100 km"},
+    };
     for (const auto &c : cases) {
+        station("1 2 3");
+        ASSERT_EQ(station_read(qth), nullptr);
         station(c.text);
-        EXPECT_EQ(station_readable(qth), c.readable) << c.text;
+        const char *fault = station_read(qth);
+        EXPECT_STREQ(fault, c.fault) << c.text;
         EXPECT_EQ(ftell(qth), 0L);   // rewound for earth
+        double lat, lon, h;
+        station_values(&lat, &lon, &h);
+        if (fault)   // the last good station stays
+            EXPECT_EQ(lat, 1) << c.text;
+        else
+            EXPECT_NE(lat, 1) << c.text;
     }
+}
+
+TEST_F(Earth, ValuesNoStationCanHaveKeepTheLastGoodOne)
+{
+    station("10 20 0");
+    look(42164, 0, 0);
+    const double first[] = {obs[0], obs[1], obs[2]};
+    for (const char *bad : {"nan inf 1e999", "95 0 0", "10 20 -6400"}) {
+        station(bad);
+        look(42164, 0, 0);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(obs[i], first[i]) << bad;
+        EXPECT_TRUE(std::isfinite(el) && std::isfinite(az) && std::isfinite(satlon)) << bad;
+    }
+    // Without a file, the last good station.
+    look(42164, 0, 0);
+    earth(test_year, test_day, nullptr);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(obs[i], first[i]);
 }

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include "console/report.h"
 #include "console/station.h"
+#include "observer/earth.h"
 #include "helpers.h"
 
 static const std::string prompt = " \nStation data found in file: ";
@@ -90,25 +92,32 @@ TEST_F(Station, UnusableNamesAreRefusedWithAReason)
 {
     const std::string long_name(80, 'a');
     dir.write(std::string(79, 'b'), "1 2 3");
+    dir.write("far.qth", "95 0 0");
+    dir.write("nan.qth", "nan inf 1e999");
     const struct {
         std::vector<std::string> args;
         std::string typed;
         const char *reason;   // in the message; empty for none
         const char *chosen;
     } cases[] = {
-        {{long_name}, "home.qth", "at most 79 characters", "home.qth"},
-        {{}, long_name + " home.qth", "at most 79 characters", "home.qth"},
+        {{long_name}, "home.qth", "birdwatch: a station file name may have at most 79 characters", "home.qth"},
+        {{}, long_name + " home.qth", "birdwatch: a station file name may have at most 79 characters", "home.qth"},
         {{}, std::string(79, 'b'), "", nullptr},
-        {{"empty.qth"}, "home.qth", "empty.qth does not begin with latitude, longitude and height",
+        {{"empty.qth"}, "home.qth", "birdwatch: empty.qth: does not begin with latitude, longitude and height\n",
          "home.qth"},
-        {{}, ". home.qth", ". does not begin with latitude", "home.qth"},   // a folder
-        {{"missing.qth"}, "home.qth", "", "home.qth"},
+        {{}, ". home.qth", "birdwatch: .: does not begin with latitude", "home.qth"},   // a folder
+        {{"missing.qth"}, "home.qth", "birdwatch: cannot open missing.qth: No such file or directory\n",
+         "home.qth"},
+        {{"far.qth"}, "home.qth", "birdwatch: far.qth: latitude 95 is not from -90 to 90 degrees\n", "home.qth"},
+        {{"nan.qth"}, "home.qth", "birdwatch: nan.qth: the latitude is not a finite number\n", "home.qth"},
+        {{"/dev/ptmx"}, "home.qth", "birdwatch: /dev/ptmx: is a terminal, not a station file\n", "home.qth"},
+        {{"\033]2;PWNED\007"}, "home.qth", "birdwatch: cannot open ?]2;PWNED?: No such", "home.qth"},
     };
     for (const auto &c : cases) {
         std::string errors;
         select(c.args, c.typed, &errors);
         if (*c.reason)
-            EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+            EXPECT_EQ(errors.find(c.reason), 0u) << errors;
         else
             EXPECT_EQ(errors, "");
         EXPECT_EQ(std::string(station), c.chosen ? c.chosen : std::string(79, 'b'));
@@ -134,4 +143,73 @@ TEST_F(Station, EndOfInputEndsTheProgram)
             << c.typed;
         fclose(in);
     }
+}
+
+TEST_F(Station, AFileThatCannotBeReadTwiceGivesItsStationOnce)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const char record[] = "52.2053 0.1218 0.02\n";
+    ASSERT_EQ(write(fds[1], record, sizeof record - 1), (ssize_t)(sizeof record - 1));
+    close(fds[1]);
+    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    std::string errors;
+    select({name}, "", &errors);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(std::string(station), name);
+    EXPECT_EQ(qth, nullptr);   // never read again
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    EXPECT_EQ(lat, 52.2053);
+    EXPECT_EQ(lon, 0.1218);
+    EXPECT_EQ(h, 0.02);
+    close(fds[0]);
+}
+
+TEST_F(Station, HighStationIsTakenWithAWarning)
+{
+    const struct {
+        const char *record;
+        bool warned;
+    } cases[] = {{"52 0 20", true}, {"52 0 9", false}, {"52 0 9.5", true}, {"52 0 0.02", false}};
+    for (const auto &c : cases) {
+        dir.write("high.qth", c.record);
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&text, &size);
+        report_start(out);
+        select({"high.qth"}, "");
+        fclose(out);
+        std::string report(text, size);
+        free(text);
+        EXPECT_NE(qth, nullptr);
+        EXPECT_EQ(report.find(" \n Station height "), c.warned ? 0u : std::string::npos) << report;
+        EXPECT_EQ(report.find("km in high.qth: heights are in km (20 m is 0.02)") != std::string::npos, c.warned);
+        EXPECT_EQ(report_count(), c.warned ? 1 : 0);
+    }
+}
+
+TEST_F(Station, ANewFileSavedOverTheNameIsFollowed)
+{
+    select({"home.qth"}, "");
+    FILE *first = qth;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(follow_station(qth, 1000), first);   // the same file
+
+    // Saved by rename, as editors and sed -i do.
+    dir.write("new.qth", "-33.9 18.4 0\n");
+    ASSERT_EQ(rename("new.qth", "home.qth"), 0);
+    EXPECT_EQ(follow_station(qth, 1000), first);   // at most one look a second
+    FILE *now = follow_station(qth, 1001);
+    EXPECT_NE(now, first);
+    EXPECT_EQ(qth, now);
+    ASSERT_EQ(station_read(qth), nullptr);
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    EXPECT_EQ(lat, -33.9);
+
+    // While the name is gone, the open stream stays.
+    ASSERT_EQ(unlink("home.qth"), 0);
+    EXPECT_EQ(follow_station(qth, 1002), now);
+    EXPECT_EQ(follow_station(nullptr, 1003), nullptr);   // a pipe is never followed
 }
