@@ -104,6 +104,7 @@ void track(FILE *qth)
 
     start_clock();
     if (birds == 0) {
+        show_empty(listed_entries());
         getch();   // nothing to compute: wait for the key that ends it
         return;
     }

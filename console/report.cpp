@@ -8,6 +8,7 @@ static char loading[report_width + 1];
 static char kept[report_kept][report_width + 1];
 static int lines;
 static int after_line;   // the last thing printed was a line that stays
+static int line_open;    // something printed since the last line end
 
 const char *printable(const char *text, char *out, int size)
 {
@@ -26,6 +27,7 @@ void report_start(FILE *out)
     loading[0] = '\0';
     lines = 0;
     after_line = 0;
+    line_open = 0;
 }
 
 // Formats a message, shown safe, into `text`.
@@ -48,6 +50,7 @@ void report_progress(const char *format, ...)
     if (sink)
         fprintf(sink, "%s \r %s", after_line ? "\n" : "", text);
     after_line = 0;
+    line_open = 1;
     snprintf(loading, sizeof loading, " %s", text);
 }
 
@@ -61,9 +64,20 @@ void report_line(const char *format, ...)
     if (sink)
         fprintf(sink, " \n %s", text);
     after_line = 1;
+    line_open = 1;
     if (lines < report_kept)
         snprintf(kept[lines], sizeof kept[lines], " %s", text);
     lines++;
+}
+
+void report_end_line(void)
+{
+    if (sink && line_open)
+        fputc('\n', sink);
+    if (sink)
+        fflush(sink);
+    line_open = 0;
+    after_line = 0;
 }
 
 const char *report_loading(void)

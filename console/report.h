@@ -15,6 +15,9 @@ void report_start(FILE *out);
 void report_progress(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A line that stays: " \n TEXT".
 void report_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Ends the line the report left open, if any, so that what is printed next
+// (a message on the standard error, the table) starts a line of its own.
+void report_end_line(void);
 
 // What the terminal shows of the report: the last loading line (empty when
 // there was none), and the lines that stay, in the order printed.  Every byte

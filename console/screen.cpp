@@ -66,6 +66,15 @@ void show_row(int i, int k)
     cprintf("%s", parts);
 }
 
+void show_empty(int listed)
+{
+    window(1, first_row, screen_cols, first_row + 1);
+    cprintf("%s", listed == 0 ? "No satellite to track: sat-id.dat lists none."
+                              : "No satellite to track: every entry of sat-id.dat was left out.");
+    window(1, first_row + 1, screen_cols, first_row + 2);
+    cprintf("Press any key to end.");
+}
+
 int poll_keyboard(void)
 {
     int keycode = kbhit();

@@ -12,6 +12,9 @@ void show_clock(void);
 // Satellite i of the catalogue on page row k (0 to 11), from az, el, satlat
 // and satlon; in inverse video when el > 0.
 void show_row(int i, int k);
+// Why the table is empty, under its header: the list gave no entry, or
+// `listed` entries were all left out.
+void show_empty(int listed);
 // 0 when no key is waiting, else the code read (0 for the first half of an
 // extended key).
 int poll_keyboard(void);

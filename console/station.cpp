@@ -44,12 +44,14 @@ static int read_word(FILE *in, char *word, int size)
 
 static void too_long(void)
 {
+    report_end_line();
     fprintf(stderr, "birdwatch: a station file name may have at most %d characters\n", station_size - 1);
 }
 
 static void refuse(const char *why)
 {
     char shown[station_size];
+    report_end_line();
     fprintf(stderr, "birdwatch: %s: %s\n", printable(station, shown, sizeof shown), why);
 }
 
@@ -68,6 +70,7 @@ static int try_station(const char *name)
     strcpy(station, name);
     qth = fopen(station, "r");
     if (!qth) {
+        report_end_line();
         fprintf(stderr, "birdwatch: cannot open %s: %s\n", printable(station, shown, sizeof shown),
                 strerror(errno));
         return 0;

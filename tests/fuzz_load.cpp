@@ -1,6 +1,7 @@
 // libFuzzer target over the loading of "sat-id.dat" and "keps.dat": the input
 // up to its first NUL byte is the list, the rest the element file (with no
 // NUL, the whole input is both).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,11 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fclose(sat_id);
     fclose(keps_data);
 
-    // Every kept satellite has a loaded set and a padded name.
+    // Every kept satellite has a loaded set inside the model's domain and a
+    // padded name.
     if (birds < 0 || birds > max_birds)
         __builtin_trap();
-    for (int k = 0; k < birds; k++)
+    for (int k = 0; k < birds; k++) {
         if (bird[k].id != 0 || strlen(bird[k].name) != name_length)
             __builtin_trap();
+        const double elements[] = {kdays[k], xmos[k], xnodeos[k], omegaos[k], eos[k],
+                                   xincls[k], xnos[k], xndt2os[k], xndt6os[k]};
+        for (double e : elements)
+            if (!std::isfinite(e))
+                __builtin_trap();
+        if (!(xnos[k] > 0) || !(eos[k] < 1))
+            __builtin_trap();
+    }
     return 0;
 }

@@ -193,6 +193,67 @@ tm send-keys -t "$pane" C-c
 check "Ctrl-C ends it with status 0" wait_for 'status=0'
 check "after a row above the horizon: prompt in default colours" prompt_plain
 
+# --- the station file: through a pipe, refused as a terminal, saved by rename
+elevations() { screen | grep '^GEO-' | cut -c19-23 | tr -s ' \n' '  '; }
+start "$(run_bw home.qth)" "$geo"
+within shows '^GEO-DOWN ' >/dev/null
+from_file=$(elevations)
+tm send-keys -t "$pane" q
+start "bash -c '\"$bin\" <(cat home.qth)'; echo status=\$?" "$geo"
+check "station through a pipe: the table" within shows '^GEO-DOWN '
+check "station through a pipe: the station of the file, not 0 0 0" test "$(elevations)" = "$from_file"
+tm send-keys -t "$pane" q
+start "cat home.qth | '$bin' /dev/stdin; echo status=\$?" "$geo"
+same_station() { [ "$(elevations)" = "$from_file" ]; }
+check "station on the standard input: the station of the file" within same_station
+tm send-keys -t "$pane" q
+start "'$bin' /dev/tty; echo status=\$?" "$geo"
+check "a terminal as station file: refused, on a line of its own" wait_for '^birdwatch: /dev/tty: is a terminal, not a station file$'
+check "a terminal as station file: asked again" wait_for '^Station data found in file:$'
+tm send-keys -t "$pane" home.qth Enter
+check "then the typed name is used" within shows '^GEO-DOWN '
+awk -v l="$lon" '{ print 0, l + 180, 0; exit }' "$geo"/home.qth > "$geo"/other.qth
+cp "$geo"/home.qth "$geo"/home.saved
+mv "$geo"/other.qth "$geo"/home.qth
+check "a station file saved by rename: followed" within named_row_coloured GEO-DOWN "$inverse"
+check "a station file saved by rename: the other satellite down" named_row_coloured GEO-UP "$plain"
+mv "$geo"/home.saved "$geo"/home.qth
+tm send-keys -t "$pane" q
+check "station checks end with status 0" wait_for 'status=0'
+
+# --- names with control bytes and entries left out: the messages stay readable and harmless
+odd=$work/odd
+mkdir "$odd"
+cp "$geo"/home.qth "$geo"/keps.dat "$odd"/
+printf '\033[31mRED 90001\nZZ\033[5;1HXX 7\nNONUMBER 4x444\nGEO-DOWN 90002\n' > "$odd"/sat-id.dat
+start "$(run_bw home.qth)" "$odd"
+within shows '^GEO-DOWN ' >/dev/null
+tm send-keys -t "$pane" q
+check "odd names: ends with status 0" wait_for 'status=0'
+check "a name's escape shown as ?, not obeyed" shows 'No Keplerian Data for ZZ?\[5;1HXX  found in KEPS.DAT'
+check "a number that is not a whole number: said, and readable" shows '^ No catalogue number for NONUMBER    in SAT-ID.DAT$'
+check "after a name with a colour escape: prompt in default colours" prompt_plain
+
+# --- every signal that ends the program gives the terminal back
+start "'$bin' home.qth | head -c 100 > /dev/null; stty -a | tr ' ;' '\n\n' | grep -c -x -e -icanon -e -echo -e -isig | sed 's/^/raw=/'" "$geo"
+check "output to a pipe that closes: terminal modes restored" wait_for '^raw=0$'
+for sig in QUIT USR1 ALRM; do
+    start "$(run_bw home.qth)" "$geo"
+    within shows '^GEO-DOWN ' >/dev/null
+    pid=$(pid_of_run "$geo")
+    [ -n "$pid" ] && kill -"$sig" "$pid"
+    want=$((128 + $(kill -l "$sig")))
+    check "SIG$sig ends it with status $want" wait_for "status=$want"
+    check "after SIG$sig: normal screen, cursor shown" flags 01
+    check "after SIG$sig: prompt in default colours" prompt_plain
+done
+rm -f "$geo"/core*
+
+# --- a terminal that cannot place the cursor is refused
+(cd "$geo" && TERM=dumb "$bin" home.qth > out.txt 2> err.txt < /dev/null); rc=$?
+check "TERM=dumb: status 1" test $rc = 1
+check "TERM=dumb: the message of an unknown terminal" grep -q 'cannot use this terminal' "$geo"/err.txt
+
 # --- SIGTERM restores the terminal too; only the process started here is signalled
 start "$(run_bw home.qth)"
 wait_for 'Satellite' >/dev/null

@@ -207,4 +207,18 @@ TEST_F(Cycle, EmptyCatalogueWaitsForOneKey)
     script_keys(keys, 1, 0);
     track(qth);
     EXPECT_EQ(script_polls(), 0);   // waited instead of polling
+    EXPECT_EQ(text_at(first_row, 1, 45), "No satellite to track: sat-id.dat lists none.");
+    EXPECT_EQ(text_at(first_row + 1, 1, 21), "Press any key to end.");
+
+    // Entries listed, but none with a set.
+    const std::string list = "A 1\nB 2\n", none;
+    FILE *l = text_stream(list), *e = text_stream(none), *quiet = fopen("/dev/null", "w");
+    load_catalogue(l, e, quiet);
+    fclose(l);
+    fclose(e);
+    fclose(quiet);
+    console_open();
+    script_keys(keys, 1, 0);
+    track(qth);
+    EXPECT_EQ(text_at(first_row, 1, 62), "No satellite to track: every entry of sat-id.dat was left out.");
 }

@@ -12,5 +12,9 @@ clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 cp example/sat-id.dat "$out/corpus/seed-list"
 cp example/keps.dat "$out/corpus/seed-keps"
 { cat example/sat-id.dat; printf '\0'; cat example/keps.dat; } > "$out/corpus/seed-both"
+# Sets that do not pair up, and lines padded far past their fields.
+{ printf 'ISS 25544\nCSS 48274\n\0'; sed -n 2p example/keps.dat; sed -n 4,6p example/keps.dat
+  sed -n 2p example/keps.dat; sed -n 5p example/keps.dat
+  sed -n 2,3p example/keps.dat | awk '{ printf "%s%300s\n", $0, "" }'; } > "$out/corpus/seed-pairs"
 "$out/fuzz_load" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "$out/corpus" 2>&1 | tail -n 25
