@@ -43,7 +43,7 @@ void console_close(void)
 {
     if (!opened)
         return;
-    term_paint(1);
+    term_paint();
     term_close();
     opened = 0;
 }
@@ -111,8 +111,17 @@ void _setcursortype(int shape)
 int kbhit(void)
 {
     if (pending_count == 0 && opened) {
-        term_paint(0);
         pending_count = term_key(0, pending);
+        pending_next = 0;
+    }
+    return pending_count > 0;
+}
+
+int kbwait(int ms)
+{
+    if (pending_count == 0 && opened) {
+        term_paint();
+        pending_count = term_key(ms, pending);
         pending_next = 0;
     }
     return pending_count > 0;
@@ -123,8 +132,8 @@ int getch(void)
     while (pending_count == 0) {
         if (!opened)
             return end_key;   // no terminal to wait on: as if Escape were pressed
-        term_paint(1);
-        pending_count = term_key(1, pending);
+        term_paint();
+        pending_count = term_key(key_forever, pending);
         pending_next = 0;
     }
     pending_count--;

@@ -15,6 +15,9 @@ void textcolor(int colour);
 void textbackground(int colour);   // lowest three bits
 void _setcursortype(int shape);    // 0 hidden, 2 normal
 int kbhit(void);
+// Shows the screen as it stands, then waits up to `ms` milliseconds for a
+// key, returning at once when one comes; non-zero when a key is waiting.
+int kbwait(int ms);
 // Next key code, waiting for one; an extended key gives 0, then its scan code.
 int getch(void);
 

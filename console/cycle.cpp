@@ -10,6 +10,12 @@
 #include "station.h"
 
 constexpr int first_per_second = 200;   // readings a second is taken to hold at first
+// One frame: the interval between passes, ns.  A terminal shows at most some
+// 50 frames a second, and the quickest figure of the table, the elevation of
+// a satellite overhead, changes by 0.1 degree about every 90 ms: 40 frames a
+// second show every change within a third of the time it stands, for a fifth
+// less work than 50.
+constexpr long frame_ns = 30000000;
 constexpr double day_1970 = 7306;       // day count of 1970 Jan 1 0h UTC
 
 static time_t system_clock(void)
@@ -97,8 +103,28 @@ int track_one(int i, int k, FILE *qth)
     return poll_keyboard();
 }
 
+static long monotonic_ns(void)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000L + now.tv_nsec;
+}
+
+// After a pass: shows it and sleeps until a frame after the last one, or
+// until a key comes.  A pass that ran late starts the next one at once.
+static void wait_for_frame(long *last_frame)
+{
+    long now = monotonic_ns();
+    long due = *last_frame + frame_ns;
+    if (due < now)
+        due = now;
+    kbwait((int)((due - now + 999999) / 1000000));
+    *last_frame = due;
+}
+
 void track(FILE *qth)
 {
+    long last_frame = 0;
     int offset = 0;
     int keycode = 0;
 
@@ -112,8 +138,11 @@ void track(FILE *qth)
         qth = follow_station(qth, read_clock());
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);
-        if (keycode != 0)
-            keycode = handle_key(keycode, &offset, birds);
+        if (keycode == 0) {
+            wait_for_frame(&last_frame);
+            continue;
+        }
+        keycode = handle_key(keycode, &offset, birds);
         if (keycode != 0)
             return;
     }

@@ -7,11 +7,13 @@ constexpr int term_codes = 2;   // most codes one key press gives
 int term_open(void);            // 0 when the terminal is ready
 void term_close(void);
 void term_cursor(int shape);    // 0 hidden, 2 normal
-// Sends the cells that changed since the last paint; without `force`, at most
-// a few dozen times a second.
-void term_paint(int force);
-// The codes of the next key press into `codes`, returning how many: 0 when
-// no key is waiting (without `wait`); with `wait`, blocks until a key.
-int term_key(int wait, int codes[term_codes]);
+// Sends the cells that changed since the last paint.
+void term_paint(void);
+constexpr int key_forever = -1;
+// The codes of the next key press into `codes`, returning how many.  Waits
+// up to `wait_ms` milliseconds for one (0: not at all; key_forever: until a
+// key comes) and returns 0 when none came.  A signal that ends the program
+// ends the wait at once, as a key.
+int term_key(int wait_ms, int codes[term_codes]);
 // The signal that asked the program to end, 0 when none did.
 int term_signal(void);

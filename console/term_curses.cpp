@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,14 +18,16 @@
 
 constexpr int min_cols = 43;             // the table needs 43 by 17
 constexpr int min_rows = 17;
-constexpr long paint_interval = 20000000;  // ns between unforced paints
-constexpr int wait_ms = 250;             // signal check while blocked on a key
+constexpr int signal_slice_ms = 250;     // signal check while blocked on a key
 constexpr int end_code = 27;             // what a signal or unknown key reads as
 
 static SCREEN *term;
+static int key_fd;                               // where the keys come from
+constexpr int held_size = 32;                    // keys taken from ncurses, not yet asked for
+static int held[held_size];
+static int held_count, held_next;
 static cell painted[screen_rows][screen_cols];   // what the terminal shows
 static int too_small;
-static timespec last_paint;
 static volatile sig_atomic_t caught;
 
 // PC palette order (blue before red) to the terminal's ANSI order.
@@ -168,6 +171,8 @@ int term_open(void)
     save_mode(STDOUT_FILENO);
     if (keys)
         save_mode(fileno(keys));
+    key_fd = fileno(keys ? keys : stdin);
+    held_count = held_next = 0;
     term = newterm(nullptr, stdout, keys ? keys : stdin);
     if (!term)
         return 1;
@@ -250,15 +255,8 @@ static int same(const cell &a, const cell &b)
     return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
 }
 
-void term_paint(int force)
+void term_paint(void)
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    long since = (now.tv_sec - last_paint.tv_sec) * 1000000000L + (now.tv_nsec - last_paint.tv_nsec);
-    if (!force && since < paint_interval)
-        return;
-    last_paint = now;
-
     if (COLS < min_cols || LINES < min_rows) {
         if (!too_small) {
             erase();
@@ -307,24 +305,64 @@ static int translate(int key, int codes[term_codes])
     return 1;
 }
 
-int term_key(int wait, int codes[term_codes])
+// Takes every key that ncurses has read, so that none is left inside it
+// while the terminal itself has nothing more: then a look at the terminal
+// alone tells whether a key is waiting, without ncurses' own work.
+static void take_keys(void)
 {
+    timeout(0);
+    for (int key; (key = getch()) != ERR;) {
+        if (key == KEY_RESIZE) {
+            invalidate();
+            term_paint();
+        } else if (held_count < held_size) {
+            held[(held_next + held_count++) % held_size] = key;
+        }
+    }
+}
+
+// Waits up to `ms` (0: a look only) for the terminal to have input, or for a
+// signal, which also brings a resize; then takes what ncurses read.
+static void look(int ms)
+{
+    struct pollfd p = {key_fd, POLLIN, 0};
+    if (poll(&p, 1, ms) != 0)
+        take_keys();
+}
+
+static long now_ms(void)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
+}
+
+int term_key(int wait_ms, int codes[term_codes])
+{
+    const long until = now_ms() + (wait_ms > 0 ? wait_ms : 0);
+    // A wait also catches up with a resize signalled while no look was made.
+    if (wait_ms != 0)
+        take_keys();
     for (;;) {
         if (caught) {
             codes[0] = end_code;
             return 1;
         }
-        timeout(wait ? wait_ms : 0);
-        int key = getch();
-        if (key == KEY_RESIZE) {
-            invalidate();
-            term_paint(1);
+        if (held_count > 0) {
+            int key = held[held_next];
+            held_next = (held_next + 1) % held_size;
+            held_count--;
+            return translate(key, codes);
+        }
+        long left = until - now_ms();
+        if (wait_ms >= 0 && left <= 0) {
+            look(0);
+            if (held_count == 0 && !caught)
+                return 0;
             continue;
         }
-        if (key != ERR)
-            return translate(key, codes);
-        if (!wait)
-            return 0;
+        // A signal ends the wait early; the slices bound it when not.
+        look(wait_ms < 0 ? signal_slice_ms : (int)left);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 #include "../model/constants.h"
 #include "../model/thetag.h"
 
@@ -21,16 +23,31 @@ static const struct {
     {"height", -0.5, 100, "km"},
 };
 
-const char *station_read(FILE *qth)
+// Reads the three numbers at the start of the file as it is now.  A file that
+// fits the buffer is read in one call from its first byte; a longer one, or
+// one that cannot be read at an offset (a pipe), through the stream, which
+// is then rewound.
+static int read_record(FILE *qth, double v[3])
 {
-    static char fault[96];
-    double v[3];
+    char text[512];
+    ssize_t n = pread(fileno(qth), text, sizeof text - 1, 0);
+    if (n >= 0 && (size_t)n < sizeof text - 1) {
+        text[n] = '\0';
+        return sscanf(text, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+    }
     int got = fscanf(qth, "%lf %lf %lf", &v[0], &v[1], &v[2]);
     // rewind alone may keep the buffer and serve its stale text again: drop it,
     // so that the next read sees the file as it is now.
     fflush(qth);
     rewind(qth);
-    if (got != 3)
+    return got;
+}
+
+const char *station_read(FILE *qth)
+{
+    static char fault[96];
+    double v[3];
+    if (read_record(qth, v) != 3)
         return "does not begin with latitude, longitude and height";
     for (int k = 0; k < 3; k++) {
         if (!std::isfinite(v[k])) {

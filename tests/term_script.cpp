@@ -8,7 +8,7 @@
 
 static const int *script;
 static int script_length, script_next;
-static long polls, first_poll, paints;
+static long polls, first_poll, paints, waits, waited_ms;
 static int cursor = 2;
 static int trace;
 
@@ -24,6 +24,17 @@ void script_keys(const int *codes, int n, long after_polls)
     script_next = 0;
     polls = 0;
     first_poll = after_polls;
+    waits = waited_ms = 0;
+}
+
+long script_waits(void)
+{
+    return waits;
+}
+
+long script_waited_ms(void)
+{
+    return waited_ms;
 }
 
 long script_polls(void)
@@ -55,18 +66,24 @@ void term_cursor(int shape)
         fprintf(stderr, "[cursor %d]", shape);
 }
 
-void term_paint(int)
+void term_paint(void)
 {
     paints++;
 }
 
-// One code per poll once `first_poll` polls have found none.
-int term_key(int wait, int codes[term_codes])
+// One code per poll once `first_poll` polls have found none.  A timed wait
+// returns at once and finds nothing: only its length is counted.
+int term_key(int wait_ms, int codes[term_codes])
 {
-    if (!wait && ++polls <= first_poll)
+    if (wait_ms > 0) {
+        waits++;
+        waited_ms += wait_ms;
+        return 0;
+    }
+    if (wait_ms == 0 && ++polls <= first_poll)
         return 0;
     if (script_next >= script_length) {
-        if (!wait)
+        if (wait_ms == 0)
             return 0;
         codes[0] = 27;   // a wait with the script used up ends the program
         return 1;

@@ -5,6 +5,8 @@
 // the next of the `n` codes (the array must outlive the script).
 void script_keys(const int *codes, int n, long after_polls);
 long script_polls(void);   // polls since the script was set
+long script_waits(void);   // timed waits since then, which find no key
+long script_waited_ms(void);   // their total length
 int script_cursor(void);   // the cursor shape last set
 // When on, the backend writes its cursor changes and its closing to stderr.
 void script_trace(int on);

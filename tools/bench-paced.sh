@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The paced cycle of the real program: runs it in tmux on the example folder
+# (a full page of 12 satellites) and prints, over SECONDS (default 10), its
+# processor time as a share of one core (utime plus stime from /proc), its
+# wake-ups a second (voluntary context switches), and how soon a key acts:
+# a scroll key shows on the screen, a quit key ends the program.
+#   usage: tools/bench-paced.sh [BIRDWATCH] [SECONDS]   (after tools/test.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=$(realpath "${1:-build/birdwatch}")
+seconds=${2:-10}
+sock=birdwatch-bench-$$
+work=$(mktemp -d)
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+cp example/sat-id.dat example/keps.dat example/home.qth "$work"/
+printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
+chmod +x "$work"/bw
+tm new-session -d -s bench -x 80 -y 25 "cd '$work' && ./bw home.qth 2>/dev/null; sleep 100000"
+for _ in $(seq 50); do [ -s "$work"/bw.pid ] && break; sleep 0.1; done
+pid=$(cat "$work"/bw.pid)
+sleep 1   # past the start-up
+hz=$(getconf CLK_TCK)
+ticks() { awk '{ print $14 + $15 }' /proc/"$pid"/stat; }
+run_ns() { awk '{ print $1 }' /proc/"$pid"/schedstat; }   # the same, in ns
+wakes() { awk '/^voluntary_ctxt_switches/ { print $2 }' /proc/"$pid"/status; }
+t0=$(ticks); n0=$(run_ns); w0=$(wakes); s0=$(date +%s.%N)
+sleep "$seconds"
+t1=$(ticks); n1=$(run_ns); w1=$(wakes); s1=$(date +%s.%N)
+awk -v t=$((t1 - t0)) -v n=$((n1 - n0)) -v w=$((w1 - w0)) -v s0="$s0" -v s1="$s1" -v hz="$hz" 'BEGIN {
+    span = s1 - s0
+    printf "paced cycle over %.1f s: %.2f%% of one core as utime+stime (%.3f%% from schedstat), %.1f wake-ups a second\n",
+        span, 100 * t / hz / span, 100 * n / 1e9 / span, w / span }'
+
+# How soon a key acts, from the moment tmux has passed it on.
+shows_on_row5() { tm capture-pane -t bench -p | sed -n 5p | grep -q "^$1"; }
+stamp() { date +%s%N; }
+k0=$(stamp); tm send-keys -t bench Up
+until shows_on_row5 CSS; do :; done
+k1=$(stamp)
+echo "scroll key to the moved page on the screen: $(( (k1 - k0) / 1000000 )) ms (tmux's own capture included)"
+k0=$(stamp); tm send-keys -t bench x
+while [ -d /proc/"$pid" ]; do :; done
+k1=$(stamp)
+echo "quit key to the end of the process: $(( (k1 - k0) / 1000000 )) ms"
