@@ -8,6 +8,7 @@
 
 #include "../tests/term_script.h"
 #include "console/catalogue.h"
+#include "console/report.h"
 #include "console/conio.h"
 #include "console/cycle.h"
 #include "model/constants.h"
@@ -23,6 +24,7 @@ static int load_example(const std::string &example)
         return 0;
     FILE *quiet = fopen("/dev/null", "w");
     load_catalogue(sat_id, keps, quiet);
+    report_stop();
     fclose(quiet);
     fclose(sat_id);
     fclose(keps);

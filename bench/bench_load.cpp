@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "console/catalogue.h"
+#include "console/report.h"
 
 // A folder with `sets` element sets (a name line and two lines each, about
 // 6 MB for 30,000) and a list of 250 satellites spread through the file.
@@ -70,6 +71,7 @@ static void BM_LoadCatalogue(benchmark::State &state)
     if (birds != max_birds)
         state.SkipWithError("not every listed satellite was loaded");
     state.SetBytesProcessed(state.iterations() * bytes);
+    report_stop();
     fclose(quiet);
     remove_folder(dir);
 }

@@ -8,6 +8,7 @@
 
 #include "../model/constants.h"
 #include "../model/conv.h"
+#include "../model/thetag.h"
 #include "report.h"
 
 bird_record bird[max_birds];
@@ -362,6 +363,38 @@ static void compact(void)
         j++;
     }
     birds = (int16_t)j;
+}
+
+constexpr double stale_days = 14;   // older sets drift by minutes and degrees
+constexpr double ahead_days = 1;    // a set dated further ahead is a slip
+constexpr int old_listed = 3;       // more old sets than this get one line
+
+void report_ages(double now)
+{
+    int old = 0, oldest = -1;
+    double oldest_age = 0;
+    for (int k = 0; k < birds; k++) {
+        double age = now - epoch_days(kyears[k], kdays[k]);   // days
+        if (age > stale_days) {
+            old++;
+            if (age > oldest_age) {
+                oldest_age = age;
+                oldest = k;
+            }
+        }
+        if (age < -ahead_days)
+            report_line("Element set for %s is %ld days in the future", bird[k].name, (long)-age);
+    }
+    if (old > old_listed) {
+        report_line("%d element sets are older than %g days; the oldest is %s at %ld days", old, stale_days,
+                    bird[oldest].name, (long)oldest_age);
+        return;
+    }
+    for (int k = 0; k < birds; k++) {
+        double age = now - epoch_days(kyears[k], kdays[k]);
+        if (age > stale_days)
+            report_line("Element set for %s is %ld days old", bird[k].name, (long)age);
+    }
 }
 
 int listed_entries(void)

@@ -38,6 +38,10 @@ extern int16_t birds;
 // that have one, in list order.  Starts the start-up report, printed on
 // `report`: loading messages, entries left out and why, checksums.
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
+// Adds to the start-up report the sets older than 14 days, or dated more than
+// a day ahead, at `now` (day count since 1950 Jan 0.0 UTC), each with its age
+// in whole days; more than three old sets are summed up in one line.
+void report_ages(double now);
 // Entries the list gave, with or without a catalogue number, up to the 250th.
 int listed_entries(void);
 

@@ -43,6 +43,11 @@ void start_clock(void)
     date_made = 0;
 }
 
+double days_of(time_t b)
+{
+    return (double)b / 24 / 60 / 60 + day_1970;
+}
+
 double day_count(time_t b)
 {
     if (b == last_b) {

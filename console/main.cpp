@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "catalogue.h"
 #include "conio.h"
@@ -13,6 +14,7 @@
 
 static const char usage[] =
     "usage: birdwatch [STATION-FILE]\n"
+    "       birdwatch --version | --help\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, both read from the current folder, as seen from the station\n"
@@ -21,7 +23,7 @@ static const char usage[] =
     "asked for.\n"
     "\n"
     "Keys: cursor up / down move the table by one satellite, page up / down\n"
-    "by twelve; any other key quits.\n";
+    "by twelve; any other key quits.  See birdwatch(1).\n";
 
 static FILE *open_input(const char *name)
 {
@@ -40,9 +42,14 @@ int main(int argc, char **argv)
         fputs(usage, stdout);
         return 0;
     }
+    if (argc >= 2 && strcmp(argv[1], "--version") == 0) {
+        printf("birdwatch %s\n", BIRDWATCH_VERSION);
+        return 0;
+    }
     FILE *sat_id = open_input("sat-id.dat");
     FILE *keps_data = open_input("keps.dat");
     load_catalogue(sat_id, keps_data, stdout);
+    report_ages(days_of(time(nullptr)));
     select_station(argc, argv, stdin);
     // The messages stay on the terminal's normal screen: end their line, so
     // that the shell's prompt starts a line of its own after the run.

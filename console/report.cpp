@@ -70,6 +70,11 @@ void report_line(const char *format, ...)
     lines++;
 }
 
+void report_stop(void)
+{
+    sink = nullptr;
+}
+
 void report_end_line(void)
 {
     if (sink && line_open)

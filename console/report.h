@@ -15,6 +15,8 @@ void report_start(FILE *out);
 void report_progress(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A line that stays: " \n TEXT".
 void report_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Stops printing the report; the lines kept stay.
+void report_stop(void);
 // Ends the line the report left open, if any, so that what is printed next
 // (a message on the standard error, the table) starts a line of its own.
 void report_end_line(void);

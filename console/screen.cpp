@@ -8,6 +8,7 @@
 #include "../model/constants.h"
 #include "catalogue.h"
 #include "conio.h"
+#include "report.h"
 
 constexpr int parts_size = 80;
 constexpr int black = 0;
@@ -15,6 +16,33 @@ constexpr int light_grey = 15;   // as a background: the low three bits, 7
 constexpr int white = 15;
 
 static const char header[] = "Satellite   Azim. Elev.  Subsat. Point";
+
+constexpr int report_top = 18;                              // rows of the start-up report
+constexpr int report_rows = screen_rows - report_top + 1;
+
+// The start-up report under the table, in the colours in force at start:
+// the last loading line and the lines that stay; when they do not fit, the
+// loading line goes first, then the last row says how many more there are.
+static void show_report(void)
+{
+    const char *rows[report_rows];
+    char more[report_width + 1];
+    int lines = report_count(), n = 0;
+
+    if (lines + 1 <= report_rows && report_loading()[0])
+        rows[n++] = report_loading();
+    for (int k = 0; k < lines && n < report_rows; k++)
+        rows[n++] = report_row(k);
+    if (lines > report_rows) {
+        snprintf(more, sizeof more, " ... and %d more start-up messages, left on the screen at the end",
+                 lines - (report_rows - 1));
+        rows[report_rows - 1] = more;
+    }
+    for (int k = 0; k < n; k++) {
+        window(1, report_top + k, screen_cols, report_top + k);
+        cprintf("%.*s", screen_cols, rows[k]);
+    }
+}
 
 void layout(const char *station)
 {
@@ -32,6 +60,7 @@ void layout(const char *station)
     snprintf(parts, sizeof parts, "%s", header);
     window(1, 4, 40, 5);
     cprintf("%s", parts);
+    show_report();
 }
 
 void show_clock(void)

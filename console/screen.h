@@ -5,7 +5,8 @@ constexpr int page_rows = 12;   // satellites shown at a time
 constexpr int first_row = 5;    // screen row of the first satellite
 
 // Hides the cursor, registers exit_function2 and draws the station file's
-// name and the table header.  The console must be open.
+// name, the table header and, in rows 18 to 25, the start-up report.  The
+// console must be open.
 void layout(const char *station);
 // The clock line: `date` in white on black at column 6 of row 2.
 void show_clock(void);

@@ -70,9 +70,10 @@ static int try_station(const char *name)
     strcpy(station, name);
     qth = fopen(station, "r");
     if (!qth) {
+        int why = errno;
         report_end_line();
         fprintf(stderr, "birdwatch: cannot open %s: %s\n", printable(station, shown, sizeof shown),
-                strerror(errno));
+                strerror(why));
         return 0;
     }
     const char *fault = isatty(fileno(qth)) ? "is a terminal, not a station file" : station_read(qth);

@@ -171,6 +171,7 @@ check "normal screen back, cursor shown" flags 01
 check "prompt in default colours" prompt_plain
 check "temp.dat in the folder untouched" test "$(cat "$work"/temp.dat)" = "keep me"
 check "start-up messages kept above the prompt" row_is 2 'Loading data for satellite ARKTIKA-M1'
+check "the old sets of the example in one line" row_is 3 '^ 21 element sets are older than 14 days; the oldest is NOAA-15     at [0-9]* days$'
 
 # --- satellites made for this moment: geostationary over the station, and
 # over its antipode, so one is always up and one never
@@ -181,14 +182,26 @@ lon=$(awk '{ print $2; exit }' "$geo"/home.qth)
 {
     "$python" "$here"/make_sets.py geo GEO-UP 90001 "$lon"
     "$python" "$here"/make_sets.py geo GEO-DOWN 90002 "$(awk -v l="$lon" 'BEGIN { print l + 180 }')"
+    "$python" "$here"/make_sets.py geo GEO-OLD 90003 "$lon" --age 60.5
 } > "$geo"/keps.dat
-printf 'GEO-UP 90001\nGEO-DOWN 90002\n' > "$geo"/sat-id.dat
+printf 'GEO-UP 90001\nGEO-DOWN 90002\nGEO-OLD 90003\n' > "$geo"/sat-id.dat
 start "$(run_bw home.qth)" "$geo"
-check "made sets: both rows shown" within shows '^GEO-DOWN '
+check "made sets: the rows shown" within shows '^GEO-OLD '
 check "a satellite over the station: black on light grey" within named_row_coloured GEO-UP "$inverse"
 check "a satellite over the antipode: white on black" named_row_coloured GEO-DOWN "$plain"
-check "their elevations: up and down" matches "$(screen | grep '^GEO-' | cut -c19-23 | tr '\n' ' ')" \
+check "their elevations: up and down" matches "$(screen | grep -e '^GEO-UP ' -e '^GEO-DOWN ' | cut -c19-23 | tr '\n' ' ')" \
     '^ +[1-9][0-9.]* +-[0-9.]+ $'
+check "start-up report under the table: the last loading line" row_is 18 '^ Loading data for satellite GEO-OLD *$'
+check "start-up report: a set made 60 days ago is reported" row_is 19 '^ Element set for GEO-OLD     is 60 days old$'
+check "start-up report in the default colours" row_coloured 19 1 40 "$default"
+# It sleeps between frames: far less than a core, in a normal build (the
+# sanitizers' own work is no measure of it).
+if [ -z "${BIRDWATCH_SANITIZED:-}" ]; then
+    pid=$(pid_of_run "$geo")
+    cpu_ns() { awk '{ print $1 }' /proc/"$pid"/schedstat; }
+    n0=$(cpu_ns); sleep 2; n1=$(cpu_ns)
+    check "the cycle sleeps: under half a core over 2 s" test $((n1 - n0)) -lt 1000000000
+fi
 tm send-keys -t "$pane" C-c
 check "Ctrl-C ends it with status 0" wait_for 'status=0'
 check "after a row above the horizon: prompt in default colours" prompt_plain
@@ -281,6 +294,8 @@ check "missing sat-id.dat: status 1" test $rc = 1
 check "missing sat-id.dat: named with the reason" grep -q 'cannot open sat-id.dat: No such file or directory' "$work"/empty/err.txt
 check "missing sat-id.dat: no terminal output" test ! -s "$work"/empty/out.txt
 "$bin" --help | grep -q 'sat-id.dat'; check "--help names the files" test $? = 0
+"$bin" --help | grep -q -- '--version'; check "--help names --version" test $? = 0
+check "--version: the name and version" matches "$("$bin" --version | tr -d '\n'; echo " status=$?")" '^birdwatch [0-9]+\.[0-9]+\.[0-9]+ status=0$'
 
 if [ "$failures" -ne 0 ]; then echo "$failures terminal checks failed"; exit 1; fi
 echo "all terminal checks passed"

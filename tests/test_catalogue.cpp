@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "console/catalogue.h"
+#include "console/report.h"
 #include "helpers.h"
 #include "model/constants.h"
+#include "model/thetag.h"
 
 // Writes the two files into a fresh folder, loads them from there and
 // returns what the loader reported.
@@ -22,6 +24,7 @@ static std::string load(const std::string &list, const std::string &keps)
     size_t size = 0;
     FILE *report = open_memstream(&text, &size);
     load_catalogue(sat_id, keps_data, report);
+    report_stop();
     fclose(report);
     fclose(sat_id);
     fclose(keps_data);
@@ -350,4 +353,52 @@ TEST(Catalogue, ControlBytesInNamesAreShownAsQuestionMarks)
     EXPECT_NE(report.find("Loading data for satellite ?]2;PWNED?"), std::string::npos) << report;
     EXPECT_NE(report.find("No Keplerian Data for ?[31mRED    found"), std::string::npos) << report;
     EXPECT_NE(report.find("No Keplerian Data for ZZ?[5;1HXX  found"), std::string::npos) << report;
+}
+
+TEST(Catalogue, OldAndFutureSetsAreReported)
+{
+    const double epoch = 28098.5;   // day count of the epoch 26 339.5, 2026 Dec 5 12h
+    const std::string day = "339.50000000";
+    auto report_at = [&](int n, double now) {
+        std::string list, keps;
+        char number[12];
+        for (int k = 1; k <= n; k++) {
+            snprintf(number, sizeof number, "%05d", k);
+            list += "S" + std::to_string(k) + " " + std::to_string(k) + "\n";
+            keps += set(number, k == 2 ? "329.50000000" : day);   // S2 ten days older
+        }
+        load(list, keps);
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&text, &size);
+        report_start(out);
+        report_ages(now);
+        report_stop();
+        fclose(out);
+        std::string r(text, size);
+        free(text);
+        return r;
+    };
+    ASSERT_EQ(epoch_days(26, 339.5), epoch);
+    const struct {
+        int sets;
+        double now;
+        std::string want;
+    } cases[] = {
+        {1, epoch + 14, ""},                                                       // 14 days: fresh
+        {1, epoch - 1, ""},                                                        // a day ahead: fine
+        {1, epoch + 60.9, " \n Element set for S1          is 60 days old"},       // cut, not rounded
+        {1, epoch - 3.5, " \n Element set for S1          is 3 days in the future"},
+        {3, epoch + 20, " \n Element set for S1          is 20 days old \n Element set for S2          is 30 days old"
+                        " \n Element set for S3          is 20 days old"},
+        {4, epoch + 20, " \n 4 element sets are older than 14 days; the oldest is S2          at 30 days"},
+        {4, epoch + 20 - 10, ""},   // only S2 is old: 20 days
+    };
+    for (const auto &c : cases) {
+        std::string got = report_at(c.sets, c.now);
+        if (c.sets == 4 && c.want.empty())
+            EXPECT_EQ(got, " \n Element set for S2          is 20 days old");
+        else
+            EXPECT_EQ(got, c.want) << c.sets << " sets at " << c.now;
+    }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/catalogue.h"
+#include "console/report.h"
 #include "console/conio.h"
 #include "console/cycle.h"
 #include "console/screen.h"
@@ -34,6 +35,7 @@ static void make_catalogue(int n)
     load_catalogue(l, e, quiet);
     fclose(l);
     fclose(e);
+    report_stop();
     fclose(quiet);
 }
 
@@ -199,6 +201,20 @@ TEST_F(Cycle, PagesOfTwelve)
     EXPECT_EQ(name_on_row(5), "           ");
 }
 
+TEST_F(Cycle, OneWaitAPassAfterItsLastSatellite)
+{
+    make_catalogue(30);
+    static const int keys[] = {'q'};
+    // The first pass is behind time (no frame before it): its end only looks
+    // for a key.  The next two end with a wait each; the key comes with the
+    // fourth satellite of the fourth pass, which ends the cycle, unwaited.
+    script_keys(keys, 1, 12 + 1 + 12 + 12 + 3);
+    track(qth);
+    EXPECT_EQ(script_polls(), 12 + 1 + 12 + 12 + 4);
+    EXPECT_EQ(script_waits(), 2);
+    EXPECT_GT(script_waited_ms(), 0);
+}
+
 TEST_F(Cycle, EmptyCatalogueWaitsForOneKey)
 {
     make_catalogue(0);
@@ -216,6 +232,7 @@ TEST_F(Cycle, EmptyCatalogueWaitsForOneKey)
     load_catalogue(l, e, quiet);
     fclose(l);
     fclose(e);
+    report_stop();
     fclose(quiet);
     console_open();
     script_keys(keys, 1, 0);

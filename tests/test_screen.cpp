@@ -2,10 +2,12 @@
 // and the exit handlers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/catalogue.h"
 #include "console/conio.h"
+#include "console/report.h"
 #include "console/screen.h"
 #include "model/constants.h"
 #include "term_script.h"
@@ -26,7 +28,11 @@ static cell cell_at(int row, int col)
 }
 
 struct Screen : ::testing::Test {
-    void SetUp() override { ASSERT_EQ(console_open(), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(console_open(), 0);
+        report_start(nullptr);   // no start-up report unless a test makes one
+    }
 };
 
 TEST_F(Screen, StationNameIsCentredOnTheTopRow)
@@ -63,6 +69,50 @@ TEST_F(Screen, LayoutHidesTheCursorAndClearsOnlyTheUpperLeft)
     EXPECT_EQ(text_at(16, 1, 40), std::string(40, ' '));
     EXPECT_EQ(text_at(16, 41, 40), std::string(40, '#'));
     EXPECT_EQ(text_at(17, 1, 80), std::string(80, '#'));
+}
+
+TEST_F(Screen, StartUpReportStaysUnderTheTable)
+{
+    const struct {
+        int lines;
+        bool loading;
+        int first_line_row;   // where " line 1" shows; 0: not shown
+        int last_row;         // the last report row written
+        const char *more;     // on row 25, or nullptr
+    } cases[] = {
+        {0, true, 0, 18, nullptr},
+        {3, true, 19, 21, nullptr},
+        {7, true, 19, 25, nullptr},
+        {8, true, 18, 25, nullptr},   // the loading line gives way first
+        {3, false, 18, 20, nullptr},
+        {12, true, 18, 24, " ... and 5 more start-up messages, left on the screen at the end"},
+    };
+    for (const auto &c : cases) {
+        console_open();
+        report_start(nullptr);
+        if (c.loading)
+            report_progress("Loading data for satellite %-11s        ", "LAST");
+        for (int k = 1; k <= c.lines; k++)
+            report_line("line %d", k);
+        layout("home.qth");
+        if (c.loading && c.first_line_row != 18) {
+            EXPECT_EQ(text_at(18, 1, 47), " Loading data for satellite LAST" + std::string(15, ' '));
+        }
+        if (c.first_line_row) {
+            EXPECT_EQ(text_at(c.first_line_row, 1, 8), " line 1 ");
+        }
+        if (c.more) {
+            EXPECT_EQ(text_at(25, 1, (int)strlen(c.more)), c.more);
+        } else if (c.lines) {
+            EXPECT_EQ(text_at(c.last_row, 1, 6), " line ");
+            if (c.last_row < 25) {
+                EXPECT_EQ(text_at(c.last_row + 1, 1, 80), std::string(80, ' '));
+            }
+        }
+        EXPECT_EQ(text_at(17, 1, 80), std::string(80, ' '));   // a blank row under the table
+        EXPECT_EQ(cell_at(c.last_row, 2).fg, default_colour);
+        EXPECT_EQ(cell_at(c.last_row, 2).bg, default_colour);
+    }
 }
 
 TEST_F(Screen, ClockLineIsWhiteOnBlackAtColumnSix)

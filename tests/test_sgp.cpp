@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/catalogue.h"
+#include "console/report.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/sgp.h"
@@ -19,6 +20,7 @@ static void use_set(const std::string &line1, const std::string &line2)
     FILE *keps = text_stream(text);
     FILE *quiet = fopen("/dev/null", "w");
     load_catalogue(list, keps, quiet);
+    report_stop();
     fclose(quiet);
     fclose(keps);
     fclose(list);

@@ -179,6 +179,7 @@ TEST_F(Station, HighStationIsTakenWithAWarning)
         FILE *out = open_memstream(&text, &size);
         report_start(out);
         select({"high.qth"}, "");
+        report_stop();
         fclose(out);
         std::string report(text, size);
         free(text);
