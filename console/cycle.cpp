@@ -6,6 +6,7 @@
 #include "../observer/earth.h"
 #include "catalogue.h"
 #include "conio.h"
+#include "passes.h"
 #include "screen.h"
 #include "station.h"
 
@@ -102,9 +103,11 @@ int track_one(int i, int k, FILE *qth)
     // Day of the year: less the day count of January 0.0 of this year.
     day = day - (7305 + 365 * (year - 70) + (year - 69) / 4);
     earth(year, day, qth);
+    range_rate();
     while (az < 0)
         az = 360 + az;
-    show_row(i, k);
+    note_up(i, el > 0);
+    show_row(i, k, b);
     return poll_keyboard();
 }
 
@@ -116,9 +119,14 @@ static long monotonic_ns(void)
 }
 
 // After a pass: shows it and sleeps until a frame after the last one, or
-// until a key comes.  A pass that ran late starts the next one at once.
-static void wait_for_frame(long *last_frame)
+// until a key comes.  A pass that ran late starts the next one at once.  In
+// between, once the pass is shown, one rise or set of the page is searched
+// when one is due.
+static void wait_for_frame(long *last_frame, int offset)
 {
+    int rows = birds - offset < page_rows ? birds - offset : page_rows;
+    if (!kbwait(0))
+        search_one(offset, rows, read_clock());
     long now = monotonic_ns();
     long due = *last_frame + frame_ns;
     if (due < now)
@@ -130,10 +138,12 @@ static void wait_for_frame(long *last_frame)
 void track(FILE *qth)
 {
     long last_frame = 0;
+    int old_offset;
     int offset = 0;
     int keycode = 0;
 
     start_clock();
+    forget_events();
     if (birds == 0) {
         show_empty(listed_entries());
         getch();   // nothing to compute: wait for the key that ends it
@@ -144,10 +154,12 @@ void track(FILE *qth)
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);
         if (keycode == 0) {
-            wait_for_frame(&last_frame);
+            wait_for_frame(&last_frame, offset);
             continue;
         }
+        old_offset = offset;
         keycode = handle_key(keycode, &offset, birds);
+        page_moved(offset, old_offset);
         if (keycode != 0)
             return;
     }

@@ -8,6 +8,7 @@
 #include "../model/constants.h"
 #include "catalogue.h"
 #include "conio.h"
+#include "passes.h"
 #include "report.h"
 
 constexpr int parts_size = 80;
@@ -16,6 +17,11 @@ constexpr int light_grey = 15;   // as a background: the low three bits, 7
 constexpr int white = 15;
 
 static const char header[] = "Satellite   Azim. Elev.  Subsat. Point";
+// Over columns 42 to 80: each word ends over the values it names.
+static const char header_right[] = "  Range R.rate        MHz Next      UTC";
+
+constexpr double light_speed = 299792.458;   // km/s
+constexpr double largest_mhz = 100000;       // from here the field shows stars
 
 constexpr int report_top = 18;                              // rows of the start-up report
 constexpr int report_rows = screen_rows - report_top + 1;
@@ -60,6 +66,8 @@ void layout(const char *station)
     snprintf(parts, sizeof parts, "%s", header);
     window(1, 4, 40, 5);
     cprintf("%s", parts);
+    window(42, 4, screen_cols, 4);
+    cprintf("%s", header_right);
     show_report();
 }
 
@@ -71,7 +79,40 @@ void show_clock(void)
     cprintf("%s", date);
 }
 
-void show_row(int i, int k)
+// Columns 42 to 80 of a row: range, range rate, the frequency as received,
+// and the next rise (above the horizon: set) with its UTC time.
+static void show_row_right(int i, int k, time_t now)
+{
+    char right[parts_size];
+    char mhz[16] = "           ";
+    char when[16] = "        ";
+    int found;
+    time_t at;
+
+    if (freq[i] != 0) {
+        double received = freq[i] * (1 - rrate / light_speed);   // MHz
+        if (fabs(received) < largest_mhz)
+            snprintf(mhz, sizeof mhz, "%11.4f", received);
+        else
+            snprintf(mhz, sizeof mhz, "***********");
+    }
+    const char *kind = el > 0 ? "LOS" : "AOS";
+    if (known_event(i, now, &found, &at)) {
+        struct tm zulu = {};
+        gmtime_r(&at, &zulu);
+        if (found)
+            snprintf(when, sizeof when, "%02d:%02d:%02d", zulu.tm_hour, zulu.tm_min, zulu.tm_sec);
+        else
+            snprintf(when, sizeof when, "--:--:--");
+    } else {
+        kind = "   ";
+    }
+    snprintf(right, sizeof right, " %6.0f%7.2f%s %s %s ", range, rrate, mhz, kind, when);
+    window(42, k + first_row, screen_cols, k + first_row);
+    cprintf("%s", right);
+}
+
+void show_row(int i, int k, time_t now)
 {
     char parts[parts_size];
 
@@ -93,6 +134,7 @@ void show_row(int i, int k)
     snprintf(parts + 25, sizeof parts - 25, "%s", satlon < 0 ? "W    " : "E    ");
     window(12, k + first_row, 43, k + first_row + 1);
     cprintf("%s", parts);
+    show_row_right(i, k, now);
 }
 
 void show_empty(int listed)

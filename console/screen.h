@@ -1,6 +1,8 @@
 // The tracking screen: layout, clock line, satellite rows, keyboard and exit.
 #pragma once
 
+#include <ctime>
+
 constexpr int page_rows = 12;   // satellites shown at a time
 constexpr int first_row = 5;    // screen row of the first satellite
 
@@ -10,9 +12,11 @@ constexpr int first_row = 5;    // screen row of the first satellite
 void layout(const char *station);
 // The clock line: `date` in white on black at column 6 of row 2.
 void show_clock(void);
-// Satellite i of the catalogue on page row k (0 to 11), from az, el, satlat
-// and satlon; in inverse video when el > 0.
-void show_row(int i, int k);
+// Satellite i of the catalogue on page row k (0 to 11) at `now` (seconds
+// since 1970): columns 1 to 41 from az, el, satlat and satlon, columns 42 to
+// 80 from range, rrate, the satellite's frequency and its next rise or set;
+// in inverse video when el > 0.
+void show_row(int i, int k, time_t now);
 // Why the table is empty, under its header: the list gave no entry, or
 // `listed` entries were all left out.
 void show_empty(int listed);

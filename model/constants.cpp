@@ -16,4 +16,4 @@ double x, y, z;
 double xdot, ydot, zdot;
 double q[3];
 double obs[3];
-double range, el, az, satlat, satlon;
+double range, rrate, el, az, satlat, satlon;

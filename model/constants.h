@@ -56,6 +56,7 @@ extern double xdot, ydot, zdot;  // satellite velocity, km/s
 extern double q[3];              // position from sgp, then the range vector from earth, km
 extern double obs[3];            // station position, km
 extern double range;             // slant range, km
+extern double rrate;             // range rate, km/s, positive while the distance grows
 extern double el;                // elevation, degrees
 extern double az;                // azimuth from north through east, degrees
 extern double satlat;            // geocentric latitude of the subsatellite point, degrees

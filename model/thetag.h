@@ -1,6 +1,9 @@
 // Day count since 1950 January 0.0 UTC and Greenwich sidereal angle.
 #pragma once
 
+constexpr double sidereal_rate = 6.3003880987;   // Greenwich sidereal angle, rad per day
+constexpr double seconds_per_day = 86400;
+
 // jy: years since 1900 (a value below 10 counts as 1980 to 1989);
 // d: day of the year with fraction, 1.0 being January 1 at 0h UTC.
 // Leaves the day count since 1950 Jan 0.0 UTC in ds50 and returns the

@@ -73,21 +73,12 @@ void station_values(double *lat, double *lon, double *h)
     *h = last_h;
 }
 
-void earth(int16_t year, double day, FILE *qth)
+void station_frame(double lat, double h, double lonp, double obs_out[3], double horizon[3][3])
 {
     const double k1 = 0.99330561499;   // (polar / equatorial radius) squared
     const double k2 = 6378.15;         // equatorial radius, km
-    double lat, lon, h;                // station: radians once converted; km
     double reg0, reg1, reg2;
-    double rho, latp, lonp;            // km, rad, rad
-    double reggg[3][3];
-    double peek[3];
-
-    if (qth)
-        station_read(qth);
-    lat = de2ra * last_lat;
-    lon = de2ra * last_lon;
-    h = last_h;
+    double rho, latp;                  // km, rad
 
     reg0 = cos(lat) * cos(lat);
     reg1 = sin(lat) * sin(lat);
@@ -95,7 +86,54 @@ void earth(int16_t year, double day, FILE *qth)
     rho = k2 * sqrt((reg1 * reg2 * reg2 + reg0) / (reg1 * reg2 + reg0));
     latp = atan(tan(lat) * reg2);
     rho = h / cos(latp - lat) + rho;
+
+    obs_out[0] = rho * cos(latp) * cos(lonp);
+    obs_out[1] = rho * cos(latp) * sin(lonp);
+    obs_out[2] = rho * sin(latp);
+
+    // Rows: up, east and north at the geodetic latitude.
+    horizon[0][0] = cos(lat) * cos(lonp);
+    horizon[0][1] = cos(lat) * sin(lonp);
+    horizon[0][2] = sin(lat);
+    horizon[1][0] = -sin(lonp);
+    horizon[1][1] = cos(lonp);
+    horizon[1][2] = 0;
+    horizon[2][0] = -sin(lat) * cos(lonp);
+    horizon[2][1] = -sin(lat) * sin(lonp);
+    horizon[2][2] = cos(lat);
+}
+
+void look_angles(const double range_vector[3], const double horizon[3][3], double *elevation, double *azimuth,
+                 double *distance)
+{
+    double peek[3];
+    for (int i = 0; i < 3; i++) {
+        peek[i] = 0;
+        for (int j = 0; j < 3; j++)
+            peek[i] = peek[i] + horizon[i][j] * range_vector[j];
+    }
+    double reg1 = sqrt(peek[0] * peek[0] + peek[1] * peek[1] + peek[2] * peek[2]);
+    for (int i = 0; i < 3; i++)
+        peek[i] = peek[i] / reg1;
+    *distance = reg1;
+    *elevation = asin(peek[0]) / de2ra;
+    *azimuth = atan2(peek[1], peek[2]) / de2ra;
+}
+
+void earth(int16_t year, double day, FILE *qth)
+{
+    double lat, lon, h;                // station: radians once converted; km
+    double lonp;                       // local sidereal angle, rad
+    double reggg[3][3];
+
+    if (qth)
+        station_read(qth);
+    lat = de2ra * last_lat;
+    lon = de2ra * last_lon;
+    h = last_h;
+
     lonp = fmod(thetag(year, day) + lon, twopi);
+    station_frame(lat, h, lonp, obs, reggg);
 
     satlat = atan2(q[2], sqrt(q[0] * q[0] + q[1] * q[1])) / de2ra;
     satlon = (atan2(q[1], q[0]) - thetag(year, day)) / de2ra;
@@ -106,32 +144,16 @@ void earth(int16_t year, double day, FILE *qth)
         satlon = satlon + 360;
     satlon = satlon - 180;
 
-    obs[0] = rho * cos(latp) * cos(lonp);
-    obs[1] = rho * cos(latp) * sin(lonp);
-    obs[2] = rho * sin(latp);
     for (int i = 0; i < 3; i++)
         q[i] = q[i] - obs[i];
+    look_angles(q, reggg, &el, &az, &range);
+}
 
-    // Rows: up, east and north at the geodetic latitude.
-    reggg[0][0] = cos(lat) * cos(lonp);
-    reggg[0][1] = cos(lat) * sin(lonp);
-    reggg[0][2] = sin(lat);
-    reggg[1][0] = -sin(lonp);
-    reggg[1][1] = cos(lonp);
-    reggg[1][2] = 0;
-    reggg[2][0] = -sin(lat) * cos(lonp);
-    reggg[2][1] = -sin(lat) * sin(lonp);
-    reggg[2][2] = cos(lat);
-    for (int i = 0; i < 3; i++) {
-        peek[i] = 0;
-        for (int j = 0; j < 3; j++)
-            peek[i] = peek[i] + reggg[i][j] * q[j];
-    }
-
-    reg1 = sqrt(peek[0] * peek[0] + peek[1] * peek[1] + peek[2] * peek[2]);
-    for (int i = 0; i < 3; i++)
-        peek[i] = peek[i] / reg1;
-    range = reg1;
-    el = asin(peek[0]) / de2ra;
-    az = atan2(peek[1], peek[2]) / de2ra;
+void range_rate(void)
+{
+    // The station turns with the earth: its inertial velocity is the earth's
+    // rotation, about the z axis, crossed with its position.
+    const double omega = sidereal_rate / seconds_per_day;   // rad/s
+    const double relative[3] = {xdot + omega * obs[1], ydot - omega * obs[0], zdot};   // km/s
+    rrate = (q[0] * relative[0] + q[1] * relative[1] + q[2] * relative[2]) / range;
 }

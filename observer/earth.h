@@ -16,6 +16,23 @@
 // -180 to 180), satlat and satlon (degrees, satlon from -180 to 180).
 void earth(int16_t year, double day, FILE *qth);
 
+// The range rate, km/s, positive while the distance grows, into rrate: from
+// the range vector and the station that earth left in q and obs, and the
+// satellite's velocity that sgp left in xdot, ydot, zdot, with the station's
+// own velocity from the earth's rotation.
+void range_rate(void);
+
+// The station's geometry, the one earth uses: from the geodetic latitude
+// `lat` (rad), the height `h` (km) and the local sidereal angle `lonp`
+// (rad), the station's inertial position `obs_out` (km, geocentric latitude
+// and distance on the ellipsoid) and the rows of `horizon`: the up, east and
+// north unit vectors at the geodetic latitude.  Touches no shared state.
+void station_frame(double lat, double h, double lonp, double obs_out[3], double horizon[3][3]);
+// Elevation and azimuth (degrees, azimuth from north through east, -180 to
+// 180) and distance (km) of a range vector (km) in that horizon.
+void look_angles(const double range_vector[3], const double horizon[3][3], double *elevation, double *azimuth,
+                 double *distance);
+
 // Reads the station record once and rewinds.  When the file begins with a
 // latitude from -90 to 90 degrees, a longitude from -360 to 360 degrees and a
 // height from -0.5 to 100 km, all finite, they become the last good station

@@ -105,7 +105,7 @@ row_coloured() {
 }
 # The row of the satellite named $1, and that row is in colours $2.
 named_row() { screen | grep -n -- "^$1 " | head -1 | cut -d: -f1; }
-named_row_coloured() { local r; r=$(named_row "$1"); [ -n "$r" ] && row_coloured "$r" 1 41 "$2"; }
+named_row_coloured() { local r; r=$(named_row "$1"); [ -n "$r" ] && row_coloured "$r" 1 80 "$2"; }
 # Rows 5 to 16: inverse when the elevation shown in columns 19 to 23 is
 # above 0, else plain; an elevation shown as 0.0 may be either.
 rows_coloured_by_elevation() {
@@ -113,7 +113,7 @@ rows_coloured_by_elevation() {
         NR >= 5 && NR <= 16 && $1 ~ /[NS], / {
           split($2, s, " "); shown = substr($1, 19, 5)
           want = shown + 0 > 0 ? inv : pl
-          for (c = 1; c <= 41; c++)
+          for (c = 1; c <= 80; c++)
             if (s[c] != want && shown != "  0.0") { print "row " NR " (" $1 ") column " c " is " s[c]; bad = 1; break } }
         END { exit bad }'
 }
@@ -123,7 +123,7 @@ prompt_plain() { local r; r=$(screen | grep -n 'prompt>' | tail -1 | cut -d: -f1
 start "$(run_bw home.qth)"
 check "table appears" wait_for 'Satellite   Azim. Elev.  Subsat. Point'
 check "station name centred on row 1" test "$(row 1)" = "$(printf '%15s%s' '' home.qth)"
-check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point"
+check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point     Range R.rate        MHz Next      UTC"
 before=$(date -u +%s)
 clock1=$(row 2)
 after=$(date -u +%s)
@@ -136,8 +136,13 @@ clock_is_utc() {
 check "clock line at column 6" matches "$clock1" '^ {5}[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9:]{8} [0-9]{4} UTC$'
 check "clock line shows the system clock as UTC" clock_is_utc
 check "clock line white on black" row_coloured 2 6 33 "$plain"
-check "first row: name, then values in their columns" matches "$(row 5)" \
-    '^ISS {9}[ 0-9]{3}\.[0-9] [- 0-9]{3}\.[0-9] {3}[ 0-9]{2}[NS], [ 0-9]{3}\.[0-9][EW]$'
+first_row_ok() { matches "$(row 5)" \
+    '^ISS {9}[ 0-9]{3}\.[0-9] [- 0-9]{3}\.[0-9] {3}[ 0-9]{2}[NS], [ 0-9]{3}\.[0-9][EW] {5}[ 0-9]{6}[- 0-9]{4}\.[0-9]{2} {3}145\.[0-9]{4} (AOS|LOS) ([0-9]{2}:[0-9]{2}:[0-9]{2}|--:--:--)$'; }
+check "first row: name, then values in their columns, once its search has run" within first_row_ok
+check "a row without a frequency: blanks in its place" matches "$(row 6)" '^CSS .{37} [ 0-9]{6}[- 0-9]{4}\.[0-9]{2} {11} (AOS|LOS) '
+qo_row() { matches "$(screen | grep '^QO-100')" ' 1048[89]\.[0-9]{4} (AOS|LOS) '; }
+check "above 10 GHz: the frequency whole" within qo_row
+check "the rows fill all 80 columns in their colours" rows_coloured_by_elevation
 check "twelve rows, the thirteenth satellite not shown" data_rows 12
 clock_moved() { [ "$(row 2)" != "$clock1" ]; }
 check "clock advances" within clock_moved
@@ -189,6 +194,8 @@ start "$(run_bw home.qth)" "$geo"
 check "made sets: the rows shown" within shows '^GEO-OLD '
 check "a satellite over the station: black on light grey" within named_row_coloured GEO-UP "$inverse"
 check "a satellite over the antipode: white on black" named_row_coloured GEO-DOWN "$plain"
+check "always up: no set within a day" within row_is "$(named_row GEO-UP)" ' LOS --:--:--$'
+check "never up: no rise within a day" within row_is "$(named_row GEO-DOWN)" ' AOS --:--:--$'
 check "their elevations: up and down" matches "$(screen | grep -e '^GEO-UP ' -e '^GEO-DOWN ' | cut -c19-23 | tr '\n' ' ')" \
     '^ +[1-9][0-9.]* +-[0-9.]+ $'
 check "start-up report under the table: the last loading line" row_is 18 '^ Loading data for satellite GEO-OLD *$'

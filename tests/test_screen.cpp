@@ -141,7 +141,7 @@ TEST_F(Screen, RowTextInItsColumns)
     };
     for (const auto &c : cases) {
         az = c.az, el = c.el, satlat = c.satlat, satlon = c.satlon;
-        show_row(3, 7);
+        show_row(3, 7, 0);
         EXPECT_EQ(text_at(12, 1, 41), c.text);
         EXPECT_EQ(cell_at(12, 42).ch, ' ');
     }
@@ -156,7 +156,7 @@ TEST_F(Screen, AboveTheHorizonIsInverseVideo)
     } cases[] = {{-10, 15, 0}, {0.0, 15, 0}, {0.05, 0, 7}, {60, 0, 7}};
     for (const auto &c : cases) {
         el = c.el;
-        show_row(0, 0);
+        show_row(0, 0, 0);
         for (int col = 1; col <= 41; col++) {
             ASSERT_EQ(cell_at(5, col).fg, c.fg) << c.el << " column " << col;
             ASSERT_EQ(cell_at(5, col).bg, c.bg) << c.el << " column " << col;
@@ -198,7 +198,7 @@ TEST_F(Screen, ExitHandlersRestoreTheCursorThenClearInTheLastColours)
 {
     layout("home.qth");
     el = 10;
-    show_row(0, 0);
+    show_row(0, 0, 0);
     exit_function2();
     EXPECT_EQ(script_cursor(), 2);
     exit_function1();
