@@ -18,7 +18,7 @@ constexpr int white = 15;
 
 static const char header[] = "Satellite   Azim. Elev.  Subsat. Point";
 // Over columns 42 to 80: each word ends over the values it names.
-static const char header_right[] = "  Range R.rate        MHz Next      UTC";
+static const char header_right[] = "  Range R.rate        MHz Next     UTC ";
 
 constexpr double light_speed = 299792.458;   // km/s
 constexpr double largest_mhz = 100000;       // from here the field shows stars

@@ -1,6 +1,8 @@
 #include "helpers.h"
 
 #include <cctype>
+#include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -67,4 +69,41 @@ std::string iss_line2(const std::string &number)
 std::string iss_set(const std::string &number, const std::string &epoch)
 {
     return iss_line1(number, epoch) + "\n" + iss_line2(number) + "\n";
+}
+
+std::string made_set(int number, double epoch, double incl, double raan, double ecc, double argp,
+                     double anomaly, double motion)
+{
+    time_t whole = (time_t)floor(epoch);
+    struct tm t = {};
+    gmtime_r(&whole, &t);
+    double day = t.tm_yday + 1 + (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec + (epoch - whole)) / 86400;
+    char line1[80], line2[80];
+    snprintf(line1, sizeof line1, "1 %05dU 26001A   %02d%012.8f  .00000000  00000-0  00000-0 0  999", number,
+             t.tm_year % 100, day);
+    snprintf(line2, sizeof line2, "2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f    1", number, incl,
+             fmod(fmod(raan, 360) + 360, 360), (int)lround(ecc * 1e7), fmod(fmod(argp, 360) + 360, 360),
+             fmod(fmod(anomaly, 360) + 360, 360), motion);
+    return with_checksum(line1) + "\n" + with_checksum(line2) + "\n";
+}
+
+// The Greenwich sidereal angle, degrees, by the program's own formula.
+static double sidereal_degrees(double unix_time)
+{
+    double ds50 = unix_time / 86400 + 7306;
+    return fmod(1.72944494 + 6.3003880987 * ds50, 6.28318530717959) * 180 / M_PI;
+}
+
+std::string set_over(int number, double epoch, double lat, double lon, double incl, double motion)
+{
+    const double r = M_PI / 180;
+    double u = asin(sin(lat * r) / sin(incl * r));               // argument of latitude
+    double along = atan2(sin(u) * cos(incl * r), cos(u)) / r;    // right ascension past the node
+    double raan = sidereal_degrees(epoch) + lon - along;
+    return made_set(number, epoch, incl, raan, 0, 0, u / r, motion);
+}
+
+std::string geo_set(int number, double epoch, double lon)
+{
+    return made_set(number, epoch, 0, 0, 0, 0, sidereal_degrees(epoch) + lon, 1.00273791);
 }

@@ -25,3 +25,15 @@ std::string with_checksum(std::string line);
 std::string iss_line1(const std::string &number = "25544", const std::string &epoch = "26332.04031741");
 std::string iss_line2(const std::string &number = "25544");
 std::string iss_set(const std::string &number = "25544", const std::string &epoch = "26332.04031741");
+
+// The two lines of a set with its epoch at `epoch` (seconds since 1970,
+// UTC): angles in degrees, eccentricity, mean motion in revolutions per day;
+// no drag.
+std::string made_set(int number, double epoch, double incl, double raan, double ecc, double argp,
+                     double anomaly, double motion);
+// A circular set whose satellite stands over geocentric latitude `lat` and
+// longitude `lon` (degrees) at its epoch, on an orbit of inclination `incl`
+// (more than |lat|), northbound.
+std::string set_over(int number, double epoch, double lat, double lon, double incl, double motion);
+// A geostationary set standing over longitude `lon` at its epoch.
+std::string geo_set(int number, double epoch, double lon);

@@ -123,7 +123,7 @@ prompt_plain() { local r; r=$(screen | grep -n 'prompt>' | tail -1 | cut -d: -f1
 start "$(run_bw home.qth)"
 check "table appears" wait_for 'Satellite   Azim. Elev.  Subsat. Point'
 check "station name centred on row 1" test "$(row 1)" = "$(printf '%15s%s' '' home.qth)"
-check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point     Range R.rate        MHz Next      UTC"
+check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point     Range R.rate        MHz Next     UTC"
 before=$(date -u +%s)
 clock1=$(row 2)
 after=$(date -u +%s)
