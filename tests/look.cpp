@@ -1,0 +1,107 @@
+// The program's own figures for the reference tests: loads a folder's
+// catalogue as the program does and prints, for every satellite, what the
+// table computes at a given moment, or the position and velocity that the
+// model gives at given moments.
+//   usage: look table FOLDER STATION-FILE UNIX-SECONDS
+//          look positions FOLDER UNIX-SECONDS...
+// Table lines: name|elevation|azimuth|range km|range rate km/s|next event
+// (rise or set)|found|its time (s since 1970)|the row as shown.
+// Position lines: name|s since 1970|x|y|z km|xdot|ydot|zdot km/s.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/catalogue.h"
+#include "console/conio.h"
+#include "console/cycle.h"
+#include "console/passes.h"
+#include "console/report.h"
+#include "model/constants.h"
+#include "model/sgp.h"
+#include "model/thetag.h"
+#include "observer/earth.h"
+#include "term_script.h"
+
+static time_t moment;
+static time_t fixed_clock(void)
+{
+    return moment;
+}
+
+static int load(const std::string &folder)
+{
+    FILE *sat_id = fopen((folder + "/sat-id.dat").c_str(), "r");
+    FILE *keps = fopen((folder + "/keps.dat").c_str(), "r");
+    if (!sat_id || !keps) {
+        fprintf(stderr, "look: cannot open the files of %s\n", folder.c_str());
+        return 0;
+    }
+    load_catalogue(sat_id, keps, nullptr);
+    fclose(sat_id);
+    fclose(keps);
+    return 1;
+}
+
+static int table(const char *folder, const char *station_file, time_t at)
+{
+    if (!load(folder))
+        return 1;
+    FILE *qth = fopen(station_file, "r");
+    if (!qth || station_read(qth)) {
+        fprintf(stderr, "look: no station in %s\n", station_file);
+        return 1;
+    }
+    console_open();
+    script_keys(nullptr, 0, 0);
+    set_clock(fixed_clock);
+    for (int i = 0; i < birds; i++) {
+        // Twice: the second time the row shows the event that the search
+        // between the two found, as in the cycle.
+        for (int pass = 0; pass < 2; pass++) {
+            moment = at - 1;
+            start_clock();   // the reading falls in a new second: no fraction
+            moment = at;
+            track_one(i, 0, qth);
+            if (pass == 0)
+                search_one(i, 1, at);
+        }
+        double e = el, a = az, r = range, rr = rrate;
+        int rising = e <= 0;
+        time_t when = 0;
+        int found = find_event(i, at, rising, &when);
+        std::string row;
+        for (int c = 0; c < 80; c++)
+            row += console_row(4)[c].ch;
+        printf("%s|%.6f|%.6f|%.6f|%.8f|%s|%d|%ld|%s\n", bird[i].name, e, a, r, rr, rising ? "rise" : "set", found,
+               (long)when, row.c_str());
+    }
+    return 0;
+}
+
+static int positions(const char *folder, int n, char **times)
+{
+    if (!load(folder))
+        return 1;
+    for (int i = 0; i < birds; i++)
+        for (int k = 0; k < n; k++) {
+            time_t t = (time_t)atol(times[k]);
+            xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i], xincl = xincls[i];
+            xno = xnos[i], xndt2o = xndt2os[i], xndt6o = xndt6os[i];
+            sgp((days_of(t) - epoch_days(kyears[i], kdays[i])) * xmnpda);
+            iflag = 1;
+            printf("%s|%ld|%.6f|%.6f|%.6f|%.9f|%.9f|%.9f\n", bird[i].name, (long)t, x, y, z, xdot, ydot, zdot);
+        }
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && strcmp(argv[1], "table") == 0)
+        return table(argv[2], argv[3], (time_t)atol(argv[4]));
+    if (argc >= 4 && strcmp(argv[1], "positions") == 0)
+        return positions(argv[2], argc - 3, argv + 3);
+    fprintf(stderr, "usage: look table FOLDER STATION-FILE UNIX-SECONDS\n"
+                    "       look positions FOLDER UNIX-SECONDS...\n");
+    return 2;
+}
