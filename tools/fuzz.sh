@@ -7,7 +7,7 @@ seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
-    tests/fuzz_load.cpp model/constants.cpp model/conv.cpp console/catalogue.cpp console/report.cpp -o "$out/fuzz_load"
+    tests/fuzz_load.cpp model/constants.cpp model/conv.cpp model/thetag.cpp console/catalogue.cpp console/report.cpp -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file.
 cp example/sat-id.dat "$out/corpus/seed-list"
 cp example/keps.dat "$out/corpus/seed-keps"
