@@ -23,6 +23,7 @@ double xincls[max_birds];
 double xnos[max_birds];
 double xndt2os[max_birds];
 double xndt6os[max_birds];
+double bstars[max_birds];
 int16_t birds;
 
 constexpr int keps_line = 81;   // an element line's columns that matter, and more
@@ -261,11 +262,15 @@ static int load_set(int m, const char *first, const char *second)
     }
     bird[m].id = 0;
 
-    xnodeo = de2ra * xnodeo;
-    omegao = de2ra * omegao;
-    xmo = de2ra * xmo;
-    xincl = de2ra * xincl;
-    double temp = twopi / xmnpda / xmnpda;
+    // SGP's stored short constants, or SGP4's full precision.
+    const int full = orbit_model == model_sgp4;
+    const double degree = full ? M_PI / 180 : de2ra;   // radians
+    const double turn = full ? 2 * M_PI : twopi;
+    xnodeo = degree * xnodeo;
+    omegao = degree * omegao;
+    xmo = degree * xmo;
+    xincl = degree * xincl;
+    double temp = turn / xmnpda / xmnpda;
     xno = temp * xmnpda * xno;          // rev/day to rad/min
     xndt2o = temp * xndt2o;             // rev/day^2 to rad/min^2
     xndt6o = temp / xmnpda * xndt6o;    // rev/day^3 to rad/min^3
@@ -280,6 +285,7 @@ static int load_set(int m, const char *first, const char *second)
     xndt6os[m] = xndt6o;
     kdays[m] = kday;
     kyears[m] = kyear;
+    bstars[m] = bstar;
     report_progress("Loading data for satellite %s        ", bird[m].name);
 
     static const char *const which[] = {nullptr, "line 1", "line 2", "lines 1 and 2"};
@@ -358,6 +364,7 @@ static void compact(void)
         xndt6os[j] = xndt6os[k];
         kdays[j] = kdays[k];
         kyears[j] = kyears[k];
+        bstars[j] = bstars[k];
         bird[j] = bird[k];
         freq[j] = freq[k];
         j++;

@@ -31,11 +31,13 @@ extern double xincls[max_birds];
 extern double xnos[max_birds];
 extern double xndt2os[max_birds];
 extern double xndt6os[max_birds];
+extern double bstars[max_birds];   // SGP4's drag term, 1/earth radii
 extern int16_t birds;
 
 // Reads the satellite list, scans the element file once for the sets of the
-// listed satellites, converts them to model units and keeps the satellites
-// that have one, in list order.  Starts the start-up report, printed on
+// listed satellites, converts them to model units (for the orbit model in
+// use: SGP's short constants, or SGP4's full precision) and keeps the
+// satellites that have one, in list order.  Starts the start-up report, printed on
 // `report`: loading messages, entries left out and why, checksums.
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
 // Adds to the start-up report the sets older than 14 days, or dated more than

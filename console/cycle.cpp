@@ -2,6 +2,7 @@
 
 #include "../model/constants.h"
 #include "../model/sgp.h"
+#include "../model/sgp4.h"
 #include "../model/thetag.h"
 #include "../observer/earth.h"
 #include "catalogue.h"
@@ -89,6 +90,7 @@ int track_one(int i, int k, FILE *qth)
     xndt6o = xndt6os[i];
     kday = kdays[i];
     kyear = kyears[i];
+    bstar = bstars[i];
 
     time_t b = read_clock();
     double tsince = day_count(b);
@@ -97,7 +99,7 @@ int track_one(int i, int k, FILE *qth)
     day = tsince;
 
     tsince = (tsince - epoch_days(kyear, kday)) * xmnpda;   // minutes since epoch
-    sgp(tsince);
+    propagate(tsince);
     iflag = 1;
 
     // Day of the year: less the day count of January 0.0 of this year.

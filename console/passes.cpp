@@ -4,6 +4,7 @@
 
 #include "../model/constants.h"
 #include "../model/sgp.h"
+#include "../model/sgp4.h"
 #include "../model/thetag.h"
 #include "../observer/earth.h"
 #include "catalogue.h"
@@ -35,7 +36,7 @@ static double elevation_at(time_t t)
 {
     double obs_t[3], horizon[3][3], r[3], e, a, d;
     double day_count = days_of(t);
-    sgp((day_count - s_epoch) * xmnpda);
+    propagate((day_count - s_epoch) * xmnpda);
     double lonp = fmod(thetag(s_year, day_count - s_jan0) + s_lon, twopi);
     station_frame(s_lat, s_h, lonp, obs_t, horizon);
     for (int k = 0; k < 3; k++)
@@ -62,6 +63,7 @@ int find_event(int i, time_t from, int rise, time_t *when)
     xndt6o = xndt6os[i];
     kday = kdays[i];
     kyear = kyears[i];
+    bstar = bstars[i];
     iflag = 1;   // one initialisation for the whole search
 
     double lat, lon, h;

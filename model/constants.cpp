@@ -7,6 +7,10 @@ int16_t iflag = 1;
 double xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o;
 int16_t kyear;
 double kday;
+double bstar;
+
+int16_t orbit_model = model_sgp;
+int16_t sgp4_error;
 
 double ds50, day;
 int16_t year;

@@ -42,6 +42,15 @@ extern double xndt2o;   // first time derivative of the mean motion / 2
 extern double xndt6o;   // second time derivative of the mean motion / 6
 extern int16_t kyear;   // epoch year, last two digits as written
 extern double kday;     // epoch day of the year with fraction, 1.0 = Jan 1 0h UTC
+extern double bstar;    // SGP4's drag term B*, 1/earth radii
+
+// The orbit model in use, and what SGP4 said of its last propagation: 0, or
+// the revised report's error code (1: eccentricity out of range, 2: mean
+// motion not above 0, 3: perturbed eccentricity out of range, 4: negative
+// semi-latus rectum, 6: decayed below the earth's surface).
+constexpr int16_t model_sgp = 0, model_sgp4 = 1;
+extern int16_t orbit_model;
+extern int16_t sgp4_error;
 
 // Clock fields of the current computation.
 constexpr int date_size = 60;

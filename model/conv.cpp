@@ -39,6 +39,19 @@ static void read_line(char *line, FILE *keps)
             ;
 }
 
+// The form of the second derivative and of B*: a sign column at `offset`,
+// then five digits behind an assumed decimal point, then a signed one-digit
+// power of ten.
+static double assumed_point(const char *line, int offset)
+{
+    char file[field_size];
+    file[0] = strlen(line) > (size_t)offset && line[offset] == '-' ? '-' : '+';
+    file[1] = '.';
+    cut(line, offset + 1, 5, file + 2);
+    double mantissa = atof(file);
+    return pow(10.0, (double)atol(cut(line, offset + 6, 2, file))) * mantissa;
+}
+
 void convert(FILE *keps)
 {
     char line[line_size];
@@ -50,13 +63,8 @@ void convert(FILE *keps)
     kday = atof(cut(line, 20, 12, file));
     xndt2o = atof(cut(line, 33, 10, file));
 
-    // Second derivative: sign column, then five digits behind an assumed
-    // decimal point, then a signed one-digit power of ten.
-    file[0] = strlen(line) > 44 && line[44] == '-' ? '-' : '+';
-    file[1] = '.';
-    cut(line, 45, 5, file + 2);
-    xndt6o = atof(file);
-    xndt6o = pow(10.0, (double)atol(cut(line, 50, 2, file))) * xndt6o;
+    xndt6o = assumed_point(line, 44);
+    bstar = assumed_point(line, 53);
 
     read_line(line, keps);
     xincl = atof(cut(line, 8, 8, file));

@@ -1,0 +1,19 @@
+// SGP4 with its deep-space part (SDP4), as in "Revisiting Spacetrack Report
+// #3" (Vallado, Crawford, Hujsak and Kelso, AIAA 2006-6753), in its improved
+// mode, with the WGS-72 constants.
+#pragma once
+
+// tsince: minutes since the element set's epoch (negative: before it).
+// Reads the element set of the orbital state in model units at full
+// precision (xmo, xnodeo, omegao, xincl in radians, eo, xno in radians per
+// minute), bstar (1/earth radii) and the epoch from kyear and kday.  While
+// iflag is non-zero it first initialises from that set, then clears iflag;
+// later calls reuse the initialisation.  Leaves the position in x, y, z and
+// q (km) and the velocity in xdot, ydot, zdot (km/s), in the true-equator,
+// mean-equinox frame of the set, and sgp4_error: 0, or the code of the
+// report (see constants.h), after which the position is not to be used.
+void sgp4(double tsince);
+
+// The orbit model in use (orbit_model): sgp or sgp4 at `tsince`; for SGP4,
+// sgp4_error tells whether the position may be used.
+void propagate(double tsince);
