@@ -404,6 +404,23 @@ void report_ages(double now)
     }
 }
 
+constexpr double deep_period = 225;   // minutes: from here SGP4 takes its deep-space part
+
+void report_model(void)
+{
+    if (orbit_model == model_sgp4) {
+        report_line("Orbit model: SGP4 with its deep-space part");
+        return;
+    }
+    report_line("Orbit model: SGP (Spacetrack Report No. 3)");
+    int deep = 0;
+    for (int k = 0; k < birds; k++)
+        deep += twopi / xnos[k] >= deep_period;
+    if (deep > 0)
+        report_line("%d deep-space %s (period %g min or more): --model sgp4 tracks them better", deep,
+                    deep == 1 ? "set" : "sets", deep_period);
+}
+
 int listed_entries(void)
 {
     return listed;

@@ -44,6 +44,9 @@ void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
 // a day ahead, at `now` (day count since 1950 Jan 0.0 UTC), each with its age
 // in whole days; more than three old sets are summed up in one line.
 void report_ages(double now);
+// Adds to the start-up report the orbit model in use and, under SGP, how
+// many deep-space sets (periods of 225 minutes or more) the catalogue holds.
+void report_model(void);
 // Entries the list gave, with or without a catalogue number, up to the 250th.
 int listed_entries(void);
 

@@ -101,6 +101,12 @@ int track_one(int i, int k, FILE *qth)
     tsince = (tsince - epoch_days(kyear, kday)) * xmnpda;   // minutes since epoch
     propagate(tsince);
     iflag = 1;
+    if (sgp4_error) {
+        // No position to show: the row says why.
+        note_up(i, 0);
+        show_row(i, k, b);
+        return poll_keyboard();
+    }
 
     // Day of the year: less the day count of January 0.0 of this year.
     day = day - (7305 + 365 * (year - 70) + (year - 69) / 4);

@@ -112,8 +112,36 @@ static void show_row_right(int i, int k, time_t now)
     cprintf("%s", right);
 }
 
+// Why SGP4 gives no position, by its error code.
+static const char *const sgp4_reasons[] = {
+    "",
+    "no position: eccentricity out of range",
+    "no position: mean motion not above 0",
+    "no position: perturbed eccentricity out of range",
+    "no position: semi-latus rectum below 0",
+    "no position: sub-orbital at epoch",
+    "no position: decayed, below the earth's surface",
+};
+
+// The row of a satellite that SGP4 could not place: its name and the
+// reason, in the normal colours.
+static void show_failed_row(int i, int k)
+{
+    textcolor(white);
+    textbackground(black);
+    window(1, k + first_row, 12, k + first_row + 1);
+    cprintf("%s", bird[i].name);
+    int code = sgp4_error >= 1 && sgp4_error <= 6 ? sgp4_error : 0;
+    window(12, k + first_row, screen_cols, k + first_row);
+    cprintf(" %-68.68s", code ? sgp4_reasons[code] : "no position");
+}
+
 void show_row(int i, int k, time_t now)
 {
+    if (orbit_model == model_sgp4 && sgp4_error) {
+        show_failed_row(i, k);
+        return;
+    }
     char parts[parts_size];
 
     if (el > 0) {

@@ -176,7 +176,9 @@ check "normal screen back, cursor shown" flags 01
 check "prompt in default colours" prompt_plain
 check "temp.dat in the folder untouched" test "$(cat "$work"/temp.dat)" = "keep me"
 check "start-up messages kept above the prompt" row_is 2 'Loading data for satellite ARKTIKA-M1'
-check "the old sets of the example in one line" row_is 3 '^ 21 element sets are older than 14 days; the oldest is NOAA-15     at [0-9]* days$'
+check "the orbit model named" row_is 3 '^ Orbit model: SGP (Spacetrack Report No. 3)$'
+check "the deep-space sets counted" row_is 4 '^ 4 deep-space sets (period 225 min or more): --model sgp4 tracks them better$'
+check "the old sets of the example in one line" row_is 5 '^ 21 element sets are older than 14 days; the oldest is NOAA-15     at [0-9]* days$'
 
 # --- satellites made for this moment: geostationary over the station, and
 # over its antipode, so one is always up and one never
@@ -199,8 +201,8 @@ check "never up: no rise within a day" within row_is "$(named_row GEO-DOWN)" ' A
 check "their elevations: up and down" matches "$(screen | grep -e '^GEO-UP ' -e '^GEO-DOWN ' | cut -c19-23 | tr '\n' ' ')" \
     '^ +[1-9][0-9.]* +-[0-9.]+ $'
 check "start-up report under the table: the last loading line" row_is 18 '^ Loading data for satellite GEO-OLD *$'
-check "start-up report: a set made 60 days ago is reported" row_is 19 '^ Element set for GEO-OLD     is 60 days old$'
-check "start-up report in the default colours" row_coloured 19 1 40 "$default"
+check "start-up report: a set made 60 days ago is reported" row_is 21 '^ Element set for GEO-OLD     is 60 days old$'
+check "start-up report in the default colours" row_coloured 21 1 40 "$default"
 # It sleeps between frames: far less than a core, in a normal build (the
 # sanitizers' own work is no measure of it).
 if [ -z "${BIRDWATCH_SANITIZED:-}" ]; then
@@ -273,6 +275,17 @@ rm -f "$geo"/core*
 (cd "$geo" && TERM=dumb "$bin" home.qth > out.txt 2> err.txt < /dev/null); rc=$?
 check "TERM=dumb: status 1" test $rc = 1
 check "TERM=dumb: the message of an unknown terminal" grep -q 'cannot use this terminal' "$geo"/err.txt
+
+# --- the other model: SGP4 with its deep-space part
+start "$(run_bw --model sgp4 home.qth)" "$geo"
+check "--model sgp4: the table" within shows '^GEO-OLD '
+check "--model sgp4: the model named in the report" row_is 19 '^ Orbit model: SGP4 with its deep-space part$'
+check "--model sgp4: a set over the station is up" within named_row_coloured GEO-UP "$inverse"
+check "--model sgp4: always up, no set within a day" within row_is "$(named_row GEO-UP)" ' LOS --:--:--$'
+tm send-keys -t "$pane" q
+check "--model sgp4: ends with status 0" wait_for 'status=0'
+(cd "$geo" && "$bin" --model sgp5 home.qth > out.txt 2> err.txt < /dev/null); rc=$?
+check "an unknown model: status 1 and a message" grep -q 'model takes sgp or sgp4, not sgp5' "$geo"/err.txt
 
 # --- SIGTERM restores the terminal too; only the process started here is signalled
 start "$(run_bw home.qth)"

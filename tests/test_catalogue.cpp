@@ -402,3 +402,32 @@ TEST(Catalogue, OldAndFutureSetsAreReported)
             EXPECT_EQ(got, c.want) << c.sets << " sets at " << c.now;
     }
 }
+
+TEST(Catalogue, TheReportNamesTheModelAndCountsDeepSpaceSets)
+{
+    const struct {
+        int16_t model;
+        std::string keps;
+        const char *want;
+    } cases[] = {
+        {model_sgp, set("00001"), " \n Orbit model: SGP (Spacetrack Report No. 3)"},
+        {model_sgp, set("00001") + geo_set(2, 1797939000, 0),
+         " \n Orbit model: SGP (Spacetrack Report No. 3)"
+         " \n 1 deep-space set (period 225 min or more): --model sgp4 tracks them better"},
+        {model_sgp4, set("00001") + geo_set(2, 1797939000, 0), " \n Orbit model: SGP4 with its deep-space part"},
+    };
+    for (const auto &c : cases) {
+        orbit_model = c.model;
+        load("A 1\nB 2\n", c.keps);
+        char *text = nullptr;
+        size_t size = 0;
+        FILE *out = open_memstream(&text, &size);
+        report_start(out);
+        report_model();
+        report_stop();
+        fclose(out);
+        EXPECT_EQ(std::string(text, size), c.want);
+        free(text);
+    }
+    orbit_model = model_sgp;
+}

@@ -9,6 +9,7 @@
 
 #include "console/catalogue.h"
 #include "console/conio.h"
+#include "console/cycle.h"
 #include "console/passes.h"
 #include "console/report.h"
 #include "console/screen.h"
@@ -29,6 +30,11 @@ constexpr double home_lat = 52.2053, home_lon = 0.1218;
 // program's own model.
 static const std::string molniya = "1 47719U 21016A   26331.62291707  .00000110  00000+0  00000+0 0  9993\n"
                                    "2 47719  63.1885 184.9361 7152658 268.8458  17.6113  2.00617329 42707\n";
+
+static time_t at_moment(void)
+{
+    return (time_t)moment;
+}
 
 struct Passes : ::testing::Test {
     temp_dir dir;
@@ -251,4 +257,32 @@ TEST_F(Passes, RightColumnsOfARow)
     } words[] = {{"Range", 48}, {"R.rate", 55}, {"MHz", 66}, {"Next", 71}, {"UTC", 79}};
     for (const auto &w : words)
         EXPECT_EQ(text_at(4, w.last - (int)strlen(w.word) + 1, (int)strlen(w.word)), w.word);
+}
+
+TEST_F(Passes, UnderSgp4ARowWithoutPositionSaysWhy)
+{
+    orbit_model = model_sgp4;
+    // A low set with a large drag term, five days old: decayed by now.
+    const std::string line1 =
+        with_checksum("1 90001U 26001A   26351.47916667  .00000000  00000-0  10000-1 0  999");
+    const std::string line2 =
+        with_checksum("2 90001  65.0000  10.0000 0001000   0.0000   0.0000 16.00000000    1");
+    load("DECAYED 90001\nGEO 90002\n", line1 + "\n" + line2 + "\n" + geo_set(90002, moment, home_lon));
+    ASSERT_EQ(birds, 2);
+    script_keys(nullptr, 0, 0);
+    set_clock(at_moment);
+    start_clock();
+    // The satellite that SGP4 cannot place: its name and why, plain.
+    track_one(0, 0, nullptr);
+    EXPECT_NE(sgp4_error, 0);
+    EXPECT_EQ(text_at(5, 1, 25), "DECAYED     " " no position:");
+    EXPECT_EQ(text_at(5, 12, 1), " ");
+    EXPECT_EQ(console_row(4)[40].bg, 0);
+    // The other goes on as usual.
+    track_one(1, 1, nullptr);
+    EXPECT_EQ(sgp4_error, 0);
+    EXPECT_EQ(text_at(6, 1, 4), "GEO ");
+    EXPECT_NE(text_at(6, 30, 2), "no");
+    orbit_model = model_sgp;
+    set_clock(nullptr);
 }

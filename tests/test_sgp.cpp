@@ -44,20 +44,24 @@ TEST(Sgp, ReproducesThePublishedTestCase)
     const struct {
         double tsince, x, y, z, xdot, ydot, zdot;
     } cases[] = {
-        {0, 2328.96594, -5995.21600, 1719.97894, 2.91110113, -0.98164053, -7.09049922},
-        {360, 2456.00610, -6071.94323, 1222.95006, 2.67852119, -0.44705850, -7.22800917},
-        {720, 2567.39686, -6112.50364, 713.97000, 2.43952477, 0.09884824, -7.31889008},
+        // Spacetrack Report No. 3, set 88888, as published.
+        {0, 2328.96594238, -5995.21600342, 1719.97894287, 2.91110113, -0.98164053, -7.09049922},
+        {360, 2456.00610352, -6071.94232177, 1222.95977784, 2.67852119, -0.44705850, -7.22800565},
+        {720, 2567.39477539, -6112.49725342, 713.97710419, 2.43952477, 0.09884824, -7.31889641},
+        {1080, 2663.03179932, -6115.37414551, 195.73919105, 2.19531813, 0.65333930, -7.36169147},
+        {1440, 2742.85470581, -6079.13580322, -328.86091614, 1.94707947, 1.21346101, -7.35499924},
     };
     use_set(report_line1, report_line2);
     for (const auto &c : cases) {
         iflag = 1;
         sgp(c.tsince);
-        EXPECT_NEAR(x, c.x, 0.01) << c.tsince;   // km: ten metres
-        EXPECT_NEAR(y, c.y, 0.01) << c.tsince;
-        EXPECT_NEAR(z, c.z, 0.01) << c.tsince;
-        EXPECT_NEAR(xdot, c.xdot, 1e-5) << c.tsince;   // km/s
-        EXPECT_NEAR(ydot, c.ydot, 1e-5) << c.tsince;
-        EXPECT_NEAR(zdot, c.zdot, 1e-5) << c.tsince;
+        // The report printed single precision: within 4 m and 5e-6 km/s.
+        EXPECT_NEAR(x, c.x, 0.004) << c.tsince;   // km
+        EXPECT_NEAR(y, c.y, 0.004) << c.tsince;
+        EXPECT_NEAR(z, c.z, 0.004) << c.tsince;
+        EXPECT_NEAR(xdot, c.xdot, 5e-6) << c.tsince;   // km/s
+        EXPECT_NEAR(ydot, c.ydot, 5e-6) << c.tsince;
+        EXPECT_NEAR(zdot, c.zdot, 5e-6) << c.tsince;
         EXPECT_EQ(q[0], x);
         EXPECT_EQ(q[1], y);
         EXPECT_EQ(q[2], z);
