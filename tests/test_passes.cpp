@@ -275,7 +275,7 @@ TEST_F(Passes, UnderSgp4ARowWithoutPositionSaysWhy)
     // The satellite that SGP4 cannot place: its name and why, plain.
     track_one(0, 0, nullptr);
     EXPECT_NE(sgp4_error, 0);
-    EXPECT_EQ(text_at(5, 1, 25), "DECAYED     " " no position:");
+    EXPECT_EQ(text_at(5, 1, 25), "DECAYED    " " no position: ");
     EXPECT_EQ(text_at(5, 12, 1), " ");
     EXPECT_EQ(console_row(4)[40].bg, 0);
     // The other goes on as usual.
