@@ -14,10 +14,11 @@
 constexpr int first_per_second = 200;   // readings a second is taken to hold at first
 // One frame: the interval between passes, ns.  A terminal shows at most some
 // 50 frames a second, and the quickest figure of the table, the elevation of
-// a satellite overhead, changes by 0.1 degree about every 90 ms: 40 frames a
-// second show every change within a third of the time it stands, for a fifth
-// less work than 50.
-constexpr long frame_ns = 30000000;
+// a satellite overhead, changes by 0.1 degree about every 95 ms: 25 frames a
+// second show every such change within less than half the time it stands,
+// at under 1% of a core with all 80 columns (50 frames a second take twice
+// that).
+constexpr long frame_ns = 40000000;
 constexpr double day_1970 = 7306;       // day count of 1970 Jan 1 0h UTC
 
 static time_t system_clock(void)

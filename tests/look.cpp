@@ -3,7 +3,7 @@
 // table computes at a given moment, or the position and velocity that the
 // model gives at given moments.
 //   usage: look table FOLDER STATION-FILE UNIX-SECONDS
-//          look positions FOLDER UNIX-SECONDS...
+//          look positions [--model sgp4] FOLDER UNIX-SECONDS...
 // Table lines: name|elevation|azimuth|range km|range rate km/s|next event
 // (rise or set)|found|its time (s since 1970)|the row as shown.
 // Position lines: name|s since 1970|x|y|z km|xdot|ydot|zdot km/s.
@@ -19,6 +19,7 @@
 #include "console/report.h"
 #include "model/constants.h"
 #include "model/sgp.h"
+#include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
 #include "term_script.h"
@@ -88,8 +89,11 @@ static int positions(const char *folder, int n, char **times)
             time_t t = (time_t)atol(times[k]);
             xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i], xincl = xincls[i];
             xno = xnos[i], xndt2o = xndt2os[i], xndt6o = xndt6os[i];
-            sgp((days_of(t) - epoch_days(kyears[i], kdays[i])) * xmnpda);
+            kyear = kyears[i], kday = kdays[i], bstar = bstars[i];
+            propagate((days_of(t) - epoch_days(kyears[i], kdays[i])) * xmnpda);
             iflag = 1;
+            if (sgp4_error)
+                continue;
             printf("%s|%ld|%.6f|%.6f|%.6f|%.9f|%.9f|%.9f\n", bird[i].name, (long)t, x, y, z, xdot, ydot, zdot);
         }
     return 0;
@@ -99,9 +103,14 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && strcmp(argv[1], "table") == 0)
         return table(argv[2], argv[3], (time_t)atol(argv[4]));
+    if (argc >= 6 && strcmp(argv[1], "positions") == 0 && strcmp(argv[2], "--model") == 0 &&
+        strcmp(argv[3], "sgp4") == 0) {
+        orbit_model = model_sgp4;
+        return positions(argv[4], argc - 5, argv + 5);
+    }
     if (argc >= 4 && strcmp(argv[1], "positions") == 0)
         return positions(argv[2], argc - 3, argv + 3);
     fprintf(stderr, "usage: look table FOLDER STATION-FILE UNIX-SECONDS\n"
-                    "       look positions FOLDER UNIX-SECONDS...\n");
+                    "       look positions [--model sgp4] FOLDER UNIX-SECONDS...\n");
     return 2;
 }

@@ -2,8 +2,9 @@
 python3-sgp4), with which the published sets are fitted, on the same sets,
 at ages from 0 to 30 days after their epochs.  Prints, by orbit class, the
 median and largest difference in position and in pointing from a station.
-    usage: /usr/bin/python3 tools/age-table.py LOOK FOLDER
-    (LOOK: build/look; FOLDER: one with sat-id.dat and keps.dat)
+    usage: /usr/bin/python3 tools/age-table.py LOOK FOLDER [--ours]
+    (LOOK: build/look; FOLDER: one with sat-id.dat and keps.dat; --ours:
+    against the program's own SGP4, --model sgp4, instead of the package's)
 """
 import math
 import statistics
@@ -39,6 +40,7 @@ def orbit_class(sat):
 
 def main():
     look, folder = sys.argv[1], sys.argv[2]
+    ours = '--ours' in sys.argv[3:]
     sets = {}
     lines = open(folder + '/keps.dat').read().splitlines()
     for k, line in enumerate(lines):
@@ -57,16 +59,29 @@ def main():
             times = [int(epoch + age * 86400 + s) for s in SAMPLES]
             out = subprocess.run([look, 'positions', folder] + [str(t) for t in times], check=True,
                                  capture_output=True, text=True).stdout
+            reference = {}
+            if ours:
+                out4 = subprocess.run([look, 'positions', '--model', 'sgp4', folder] + [str(t) for t in times],
+                                      check=True, capture_output=True, text=True).stdout
+                for row in out4.splitlines():
+                    f = row.split('|')
+                    if f[0].strip() == name:
+                        reference[int(f[1])] = [float(v) for v in f[2:5]]
             for row in out.splitlines():
                 f = row.split('|')
                 if f[0].strip() != name:
                     continue
                 t = int(f[1])
                 ours = [float(v) for v in f[2:5]]
-                jd = t / 86400.0 + 2440587.5
-                err, theirs, _ = sat.sgp4(jd, 0.0)
-                if err:
-                    continue
+                if ours:
+                    if t not in reference:
+                        continue
+                    theirs = reference[t]
+                else:
+                    jd = t / 86400.0 + 2440587.5
+                    err, theirs, _ = sat.sgp4(jd, 0.0)
+                    if err:
+                        continue
                 s = station_at(t)
                 a = [ours[k] - s[k] for k in range(3)]
                 b = [theirs[k] - s[k] for k in range(3)]

@@ -4,11 +4,14 @@
 # processor time as a share of one core (utime plus stime from /proc), its
 # wake-ups a second (voluntary context switches), and how soon a key acts:
 # a scroll key shows on the screen, a quit key ends the program.
-#   usage: tools/bench-paced.sh [BIRDWATCH] [SECONDS]   (after tools/test.sh)
+#   usage: tools/bench-paced.sh [BIRDWATCH] [SECONDS] [OPTIONS...]   (after tools/test.sh)
+#   (OPTIONS go to the program, such as --model sgp4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$(realpath "${1:-build/birdwatch}")
 seconds=${2:-10}
+shift 2 2>/dev/null || shift $#
+options="$*"
 sock=birdwatch-bench-$$
 work=$(mktemp -d)
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
@@ -16,7 +19,7 @@ trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 cp example/sat-id.dat example/keps.dat example/home.qth "$work"/
 printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
 chmod +x "$work"/bw
-tm new-session -d -s bench -x 80 -y 25 "cd '$work' && ./bw home.qth 2>/dev/null; sleep 100000"
+tm new-session -d -s bench -x 80 -y 25 "cd '$work' && ./bw $options home.qth 2>/dev/null; sleep 100000"
 for _ in $(seq 50); do [ -s "$work"/bw.pid ] && break; sleep 0.1; done
 pid=$(cat "$work"/bw.pid)
 sleep 1   # past the start-up

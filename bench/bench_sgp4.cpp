@@ -1,0 +1,104 @@
+// SGP4 near earth and in deep space, with and without its initialisation,
+// and the tracking cycle's whole step with it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../tests/helpers.h"
+#include "../tests/term_script.h"
+#include "console/catalogue.h"
+#include "console/conio.h"
+#include "console/cycle.h"
+#include "model/constants.h"
+#include "model/sgp.h"
+#include "model/sgp4.h"
+
+// The example's ISS (near earth) and ARKTIKA-M 1 (deep space, a 12-hour
+// resonant Molniya orbit), loaded at SGP4's full precision; `which` 0 or 1.
+static void use_set(int which)
+{
+    static const char *const sets[] = {
+        "1 25544U 98067A   26332.04031741  .00004674  00000+0  90938-4 0  9999\n"
+        "2 25544  51.6312 209.2135 0007395  72.8625 287.3173 15.49639368597158\n",
+        "1 47719U 21016A   26331.62291707  .00000110  00000+0  00000+0 0  9993\n"
+        "2 47719  63.1885 184.9361 7152658 268.8458  17.6113  2.00617329 42707\n",
+    };
+    const std::string list = which ? "ARKTIKA 47719" : "ISS 25544";
+    const std::string keps = sets[which];
+    orbit_model = model_sgp4;
+    FILE *l = text_stream(list), *e = text_stream(keps);
+    load_catalogue(l, e, nullptr);
+    fclose(l);
+    fclose(e);
+    xmo = xmos[0], xnodeo = xnodeos[0], omegao = omegaos[0], eo = eos[0], xincl = xincls[0];
+    xno = xnos[0], kyear = kyears[0], kday = kdays[0], bstar = bstars[0];
+}
+
+// A week after the epoch, moving on a millisecond at a time.
+static void BM_Sgp4(benchmark::State &state)
+{
+    const int deep = (int)state.range(0), init = (int)state.range(1);
+    use_set(deep);
+    iflag = 1;
+    double t = 7 * 1440;
+    for (auto _ : state) {
+        if (init)
+            iflag = 1;
+        sgp4(t);
+        t += 1.0 / 60000;
+        benchmark::DoNotOptimize(x);
+    }
+    orbit_model = model_sgp;
+}
+BENCHMARK(BM_Sgp4)->ArgNames({"deep", "init"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+
+// The same ISS set under SGP, loaded at SGP's precision, for the comparison.
+static void BM_SgpNearEarthWeekOld(benchmark::State &state)
+{
+    use_set(0);
+    orbit_model = model_sgp;
+    const std::string list = "ISS 25544", keps = iss_set();
+    FILE *l = text_stream(list), *e = text_stream(keps);
+    load_catalogue(l, e, nullptr);
+    fclose(l);
+    fclose(e);
+    xmo = xmos[0], xnodeo = xnodeos[0], omegao = omegaos[0], eo = eos[0], xincl = xincls[0];
+    xno = xnos[0], xndt2o = xndt2os[0], xndt6o = xndt6os[0];
+    iflag = 1;
+    double t = 7 * 1440;
+    for (auto _ : state) {
+        sgp(t);
+        t += 1.0 / 60000;
+        benchmark::DoNotOptimize(x);
+    }
+}
+BENCHMARK(BM_SgpNearEarthWeekOld);
+
+// The cycle's step for one satellite, with SGP4, on the example's catalogue.
+static void BM_TrackOneSatelliteSgp4(benchmark::State &state)
+{
+    orbit_model = model_sgp4;
+    FILE *sat_id = fopen(BIRDWATCH_EXAMPLE "/sat-id.dat", "r");
+    FILE *keps = fopen(BIRDWATCH_EXAMPLE "/keps.dat", "r");
+    FILE *qth = fopen(BIRDWATCH_EXAMPLE "/home.qth", "r");
+    if (!sat_id || !keps || !qth) {
+        state.SkipWithError("no example folder");
+        return;
+    }
+    load_catalogue(sat_id, keps, nullptr);
+    fclose(sat_id);
+    fclose(keps);
+    console_open();
+    script_keys(nullptr, 0, 0);
+    start_clock();
+    int i = 0;
+    for (auto _ : state) {
+        track_one(i, i % 12, qth);
+        i = (i + 1) % birds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    fclose(qth);
+    orbit_model = model_sgp;
+}
+BENCHMARK(BM_TrackOneSatelliteSgp4);
