@@ -27,6 +27,7 @@ static time_t system_clock(void)
 }
 
 static time_t (*read_clock)(void) = system_clock;
+static sgp4_state kept[max_birds];   // SGP4's initialisation of each satellite
 static time_t last_b;    // the second in which ticks counts
 static long ticks;       // readings in that second after its first
 static long per_second;  // ticks when the second last changed
@@ -100,7 +101,13 @@ int track_one(int i, int k, FILE *qth)
     day = tsince;
 
     tsince = (tsince - epoch_days(kyear, kday)) * xmnpda;   // minutes since epoch
+    // SGP initialises for every computation; SGP4 takes up where it left
+    // this satellite, which is faster, above all in deep space.
+    if (orbit_model == model_sgp4)
+        sgp4_resume(&kept[i]);
     propagate(tsince);
+    if (orbit_model == model_sgp4 && sgp4_error == 0)
+        sgp4_keep(&kept[i]);
     iflag = 1;
     if (sgp4_error) {
         // No position to show: the row says why.

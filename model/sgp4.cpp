@@ -25,22 +25,26 @@ static const double temp4 = 1.5e-12;           // divisor when the inclination i
 static const double rptim = 4.37526908801129966e-3;   // earth rotation, rad per minute
 static const double deep_period = 225.0;       // minutes: from here the deep-space part
 
-// The element set as initialised (radians, radians per minute; no is the
-// mean motion un-Kozai'd) and the epoch (days since 1950 Jan 0.0 UTC).
-static double epoch, ecco, argpo, inclo, mo, no, nodeo, bstar4;
-
-// Near earth.
-static int isimp;
+// The quantities of one initialisation, and the integrator's state: the
+// element set as initialised (radians, radians per minute; no is the mean
+// motion un-Kozai'd), the epoch (days since 1950 Jan 0.0 UTC), the near-earth
+// and the deep-space terms.  One list, so that sgp4_keep and sgp4_resume
+// copy all of them.
+#define SGP4_DOUBLES(X)                                                                                         \
+    X(epoch) X(ecco) X(argpo) X(inclo) X(mo) X(no) X(nodeo) X(bstar4)                                           \
+    X(aycof) X(con41) X(cc1) X(cc4) X(cc5) X(d2) X(d3) X(d4) X(delmo) X(eta) X(argpdot) X(omgcof) X(sinmao)    \
+    X(t2cof) X(t3cof) X(t4cof) X(t5cof) X(x1mth2) X(x7thm1) X(mdot) X(nodedot) X(xlcof) X(xmcof) X(nodecf)     \
+    X(d2201) X(d2211) X(d3210) X(d3222) X(d4410) X(d4422) X(d5220) X(d5232) X(d5421) X(d5433) X(dedt) X(del1) \
+    X(del2) X(del3) X(didt) X(dmdt) X(dnodt) X(domdt) X(e3) X(ee2) X(peo) X(pgho) X(pho) X(pinco) X(plo)      \
+    X(se2) X(se3) X(sgh2) X(sgh3) X(sgh4) X(sh2) X(sh3) X(si2) X(si3) X(sl2) X(sl3) X(sl4) X(gsto) X(xfact)   \
+    X(xgh2) X(xgh3) X(xgh4) X(xh2) X(xh3) X(xi2) X(xi3) X(xl2) X(xl3) X(xl4) X(xlamo) X(zmol) X(zmos)         \
+    X(atime) X(xli) X(xni) X(xno_in)
+#define SGP4_DECLARE(name) static double name;
+SGP4_DOUBLES(SGP4_DECLARE)
+#define SGP4_COUNT(name) +1
+static_assert(0 SGP4_DOUBLES(SGP4_COUNT) == sgp4_doubles, "sgp4_state holds every double of the list");
+static int isimp, irez;
 static char method;
-static double aycof, con41, cc1, cc4, cc5, d2, d3, d4, delmo, eta, argpdot, omgcof, sinmao, t2cof, t3cof,
-    t4cof, t5cof, x1mth2, x7thm1, mdot, nodedot, xlcof, xmcof, nodecf;
-
-// Deep space.
-static int irez;
-static double d2201, d2211, d3210, d3222, d4410, d4422, d5220, d5232, d5421, d5433, dedt, del1, del2, del3,
-    didt, dmdt, dnodt, domdt, e3, ee2, peo, pgho, pho, pinco, plo, se2, se3, sgh2, sgh3, sgh4, sh2, sh3,
-    si2, si3, sl2, sl3, sl4, gsto, xfact, xgh2, xgh3, xgh4, xh2, xh3, xi2, xi3, xl2, xl3, xl4, xlamo, zmol,
-    zmos, atime, xli, xni;
 
 // What dscom leaves for the initialisation of the deep-space part.
 static double snodm, cnodm, sinim, cosim, sinomm, cosomm, dsday, dsem, emsq, gam, rtemsq, s1, s2, s3, s4,
@@ -546,6 +550,7 @@ static void initialise(void)
     no = xno;
     nodeo = xnodeo;
     bstar4 = bstar;
+    xno_in = xno;
 
     isimp = 0;
     method = 'n';
@@ -861,6 +866,33 @@ static void propagate4(double t)
     // Decayed: below the earth's surface.
     if (mrt < 1.0)
         sgp4_error = 6;
+}
+
+void sgp4_keep(sgp4_state *kept)
+{
+    int k = 0;
+#define SGP4_KEEP(name) kept->d[k++] = name;
+    SGP4_DOUBLES(SGP4_KEEP)
+    kept->isimp = isimp;
+    kept->irez = irez;
+    kept->method = method;
+}
+
+int sgp4_resume(const sgp4_state *kept)
+{
+    // The element set it was made for: the same order as the list.
+    const double *set = kept->d;
+    if (set[1] != eo || set[2] != omegao || set[3] != xincl || set[4] != xmo || set[6] != xnodeo ||
+        set[7] != bstar || set[sgp4_doubles - 1] != xno || set[0] != epoch_days(kyear, kday))
+        return 0;
+    int k = 0;
+#define SGP4_RESUME(name) name = kept->d[k++];
+    SGP4_DOUBLES(SGP4_RESUME)
+    isimp = kept->isimp;
+    irez = kept->irez;
+    method = kept->method;
+    iflag = 0;
+    return 1;
 }
 
 void sgp4(double tsince)

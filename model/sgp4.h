@@ -14,6 +14,22 @@
 // report (see constants.h), after which the position is not to be used.
 void sgp4(double tsince);
 
+// What one initialisation leaves, with the state of the deep-space
+// integrator, kept so that a set propagated now and again need not be
+// initialised every time.
+constexpr int sgp4_doubles = 88;
+struct sgp4_state {
+    double d[sgp4_doubles];
+    int isimp, irez;
+    char method;
+};
+// Keeps the state of the set last propagated.
+void sgp4_keep(sgp4_state *kept);
+// Takes up a kept state when it was made for the element set now in the
+// orbital state: the next sgp4 then propagates without initialising (iflag
+// is cleared) and the result is 1.  Otherwise 0, and nothing changes.
+int sgp4_resume(const sgp4_state *kept);
+
 // The orbit model in use (orbit_model): sgp or sgp4 at `tsince`; for SGP4,
 // sgp4_error tells whether the position may be used.
 void propagate(double tsince);

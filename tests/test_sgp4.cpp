@@ -124,3 +124,56 @@ TEST(Sgp4, RevisedReportVerification)
     printf("largest differences: %.3g mm (%s), %.3g km/s (%s)\n", worst_r * 1e6, worst_r_case.c_str(), worst_v,
            worst_v_case.c_str());
 }
+
+TEST(Sgp4, AKeptInitialisationGivesWhatAFreshOneGives)
+{
+    // Near earth, and a 12-hour resonant orbit whose integrator goes on
+    // from where it stopped.
+    const char *const sets[] = {
+        "1 25544U 98067A   26332.04031741  .00004674  00000+0  90938-4 0  9999\n"
+        "2 25544  51.6312 209.2135 0007395  72.8625 287.3173 15.49639368597158\n",
+        "1 47719U 21016A   26331.62291707  .00000110  00000+0  00000+0 0  9993\n"
+        "2 47719  63.1885 184.9361 7152658 268.8458  17.6113  2.00617329 42707\n",
+    };
+    orbit_model = model_sgp4;
+    const std::string list = "ISS 25544\nARKTIKA 47719\n", keps = std::string(sets[0]) + sets[1];
+    FILE *l = text_stream(list), *e = text_stream(keps);
+    load_catalogue(l, e, nullptr);
+    fclose(l);
+    fclose(e);
+    ASSERT_EQ(birds, 2);
+    auto use = [](int i) {
+        xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i], xincl = xincls[i];
+        xno = xnos[i], kyear = kyears[i], kday = kdays[i], bstar = bstars[i];
+    };
+    sgp4_state kept[2];
+    for (int i = 0; i < 2; i++) {
+        use(i);
+        iflag = 1;
+        sgp4(10000);
+        sgp4_keep(&kept[i]);
+    }
+    for (double t : {10000.5, 20000.0, 5000.0, -3000.0}) {
+        for (int i = 0; i < 2; i++) {
+            use(i);
+            iflag = 1;
+            sgp4(t);
+            const double fresh[] = {x, y, z, xdot, ydot, zdot};
+            use(1 - i);   // another set in between
+            iflag = 1;
+            sgp4(t + 1);
+            use(i);
+            ASSERT_EQ(sgp4_resume(&kept[i]), 1);
+            EXPECT_EQ(iflag, 0);
+            sgp4(t);
+            sgp4_keep(&kept[i]);
+            const double resumed[] = {x, y, z, xdot, ydot, zdot};
+            for (int k = 0; k < 6; k++)
+                EXPECT_EQ(resumed[k], fresh[k]) << i << " at " << t;
+        }
+    }
+    // Not taken up for another set.
+    use(0);
+    EXPECT_EQ(sgp4_resume(&kept[1]), 0);
+    orbit_model = model_sgp;
+}
