@@ -421,6 +421,21 @@ void report_model(void)
                     deep == 1 ? "set" : "sets", deep_period);
 }
 
+void use_set(int i)
+{
+    xmo = xmos[i];
+    xnodeo = xnodeos[i];
+    omegao = omegaos[i];
+    eo = eos[i];
+    xincl = xincls[i];
+    xno = xnos[i];
+    xndt2o = xndt2os[i];
+    xndt6o = xndt6os[i];
+    kday = kdays[i];
+    kyear = kyears[i];
+    bstar = bstars[i];
+}
+
 int listed_entries(void)
 {
     return listed;

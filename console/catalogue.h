@@ -47,6 +47,9 @@ void report_ages(double now);
 // Adds to the start-up report the orbit model in use and, under SGP, how
 // many deep-space sets (periods of 225 minutes or more) the catalogue holds.
 void report_model(void);
+// Copies the element set of entry i into the orbital state, in model units
+// as the catalogue holds it.
+void use_set(int i);
 // Entries the list gave, with or without a catalogue number, up to the 250th.
 int listed_entries(void);
 

@@ -82,17 +82,7 @@ void make_date(time_t b)
 
 int track_one(int i, int k, FILE *qth)
 {
-    xmo = xmos[i];
-    xnodeo = xnodeos[i];
-    omegao = omegaos[i];
-    eo = eos[i];
-    xincl = xincls[i];
-    xno = xnos[i];
-    xndt2o = xndt2os[i];
-    xndt6o = xndt6os[i];
-    kday = kdays[i];
-    kyear = kyears[i];
-    bstar = bstars[i];
+    use_set(i);
 
     time_t b = read_clock();
     double tsince = day_count(b);

@@ -55,17 +55,7 @@ static int event_holds(time_t t, int rise)
 
 int find_event(int i, time_t from, int rise, time_t *when)
 {
-    xmo = xmos[i];
-    xnodeo = xnodeos[i];
-    omegao = omegaos[i];
-    eo = eos[i];
-    xincl = xincls[i];
-    xno = xnos[i];
-    xndt2o = xndt2os[i];
-    xndt6o = xndt6os[i];
-    kday = kdays[i];
-    kyear = kyears[i];
-    bstar = bstars[i];
+    use_set(i);
     iflag = 1;   // one initialisation for the whole search
 
     double lat, lon, h;

@@ -87,9 +87,7 @@ static int positions(const char *folder, int n, char **times)
     for (int i = 0; i < birds; i++)
         for (int k = 0; k < n; k++) {
             time_t t = (time_t)atol(times[k]);
-            xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i], xincl = xincls[i];
-            xno = xnos[i], xndt2o = xndt2os[i], xndt6o = xndt6os[i];
-            kyear = kyears[i], kday = kdays[i], bstar = bstars[i];
+            use_set(i);
             propagate((days_of(t) - epoch_days(kyears[i], kdays[i])) * xmnpda);
             iflag = 1;
             if (sgp4_error)
