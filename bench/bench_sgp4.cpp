@@ -16,7 +16,7 @@
 
 // The example's ISS (near earth) and ARKTIKA-M 1 (deep space, a 12-hour
 // resonant Molniya orbit), loaded at SGP4's full precision; `which` 0 or 1.
-static void use_set(int which)
+static void use_example_set(int which)
 {
     static const char *const sets[] = {
         "1 25544U 98067A   26332.04031741  .00004674  00000+0  90938-4 0  9999\n"
@@ -39,7 +39,7 @@ static void use_set(int which)
 static void BM_Sgp4(benchmark::State &state)
 {
     const int deep = (int)state.range(0), init = (int)state.range(1);
-    use_set(deep);
+    use_example_set(deep);
     iflag = 1;
     double t = 7 * 1440;
     for (auto _ : state) {
@@ -56,7 +56,7 @@ BENCHMARK(BM_Sgp4)->ArgNames({"deep", "init"})->Args({0, 0})->Args({0, 1})->Args
 // The same ISS set under SGP, loaded at SGP's precision, for the comparison.
 static void BM_SgpNearEarthWeekOld(benchmark::State &state)
 {
-    use_set(0);
+    use_example_set(0);
     orbit_model = model_sgp;
     const std::string list = "ISS 25544", keps = iss_set();
     FILE *l = text_stream(list), *e = text_stream(keps);
