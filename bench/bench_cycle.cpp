@@ -31,8 +31,11 @@ static int load_example(const std::string &example)
     return birds > 0;
 }
 
+// With SGP (argument 0), or SGP4 (1), which keeps each satellite's
+// initialisation.
 static void BM_TrackOneSatellite(benchmark::State &state)
 {
+    orbit_model = state.range(0) ? model_sgp4 : model_sgp;
     if (!load_example(BIRDWATCH_EXAMPLE)) {
         state.SkipWithError("no example folder");
         return;
@@ -48,6 +51,7 @@ static void BM_TrackOneSatellite(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
     fclose(qth);
+    orbit_model = model_sgp;
 }
 
 static void BM_OrbitPartAlone(benchmark::State &state)
@@ -69,5 +73,5 @@ static void BM_OrbitPartAlone(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_TrackOneSatellite);
+BENCHMARK(BM_TrackOneSatellite)->ArgName("sgp4")->Arg(0)->Arg(1);
 BENCHMARK(BM_OrbitPartAlone);

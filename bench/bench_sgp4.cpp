@@ -1,15 +1,12 @@
-// SGP4 near earth and in deep space, with and without its initialisation,
-// and the tracking cycle's whole step with it.
+// SGP4 near earth and in deep space, with and without its initialisation
+// (the cycle's whole step with it is in bench_cycle.cpp).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
 #include "../tests/helpers.h"
-#include "../tests/term_script.h"
 #include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/cycle.h"
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/sgp4.h"
@@ -74,31 +71,3 @@ static void BM_SgpNearEarthWeekOld(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SgpNearEarthWeekOld);
-
-// The cycle's step for one satellite, with SGP4, on the example's catalogue.
-static void BM_TrackOneSatelliteSgp4(benchmark::State &state)
-{
-    orbit_model = model_sgp4;
-    FILE *sat_id = fopen(BIRDWATCH_EXAMPLE "/sat-id.dat", "r");
-    FILE *keps = fopen(BIRDWATCH_EXAMPLE "/keps.dat", "r");
-    FILE *qth = fopen(BIRDWATCH_EXAMPLE "/home.qth", "r");
-    if (!sat_id || !keps || !qth) {
-        state.SkipWithError("no example folder");
-        return;
-    }
-    load_catalogue(sat_id, keps, nullptr);
-    fclose(sat_id);
-    fclose(keps);
-    console_open();
-    script_keys(nullptr, 0, 0);
-    start_clock();
-    int i = 0;
-    for (auto _ : state) {
-        track_one(i, i % 12, qth);
-        i = (i + 1) % birds;
-    }
-    state.SetItemsProcessed(state.iterations());
-    fclose(qth);
-    orbit_model = model_sgp;
-}
-BENCHMARK(BM_TrackOneSatelliteSgp4);

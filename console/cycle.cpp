@@ -107,7 +107,7 @@ int track_one(int i, int k, FILE *qth)
     }
 
     // Day of the year: less the day count of January 0.0 of this year.
-    day = day - (7305 + 365 * (year - 70) + (year - 69) / 4);
+    day = day - year_start(year);
     earth(year, day, qth);
     range_rate();
     while (az < 0)
@@ -125,20 +125,20 @@ static long monotonic_ns(void)
 }
 
 // After a pass: shows it and sleeps until a frame after the last one, or
-// until a key comes.  A pass that ran late starts the next one at once.  In
-// between, once the pass is shown, one rise or set of the page is searched
-// when one is due.
+// until a key comes.  A pass that ran late starts the next one at once.
+// Then, unless a key came, one rise or set of the page is searched when one
+// is due; a frame that this makes late shortens the next wait.
 static void wait_for_frame(long *last_frame, int offset)
 {
-    int rows = birds - offset < page_rows ? birds - offset : page_rows;
-    if (!kbwait(0))
-        search_one(offset, rows, read_clock());
     long now = monotonic_ns();
     long due = *last_frame + frame_ns;
     if (due < now)
         due = now;
-    kbwait((int)((due - now + 999999) / 1000000));
+    int key = kbwait((int)((due - now + 999999) / 1000000));
     *last_frame = due;
+    int rows = birds - offset < page_rows ? birds - offset : page_rows;
+    if (!key)
+        search_one(offset, rows, read_clock());
 }
 
 void track(FILE *qth)

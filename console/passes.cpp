@@ -69,7 +69,7 @@ int find_event(int i, time_t from, int rise, time_t *when)
     // Days past the year's end count on from its January 0.0: thetag gives
     // the same day count for them.
     s_year = zulu.tm_year;
-    s_jan0 = 7305 + 365 * (s_year - 70) + (s_year - 69) / 4;
+    s_jan0 = year_start(s_year);
 
     int result = 0;
     time_t last = from + search_hours * 3600;

@@ -30,44 +30,45 @@ void report_start(FILE *out)
     line_open = 0;
 }
 
-// Formats a message, shown safe, into `text`.
-static void format_text(char *text, int size, const char *format, va_list args)
+// Prints a message, shown safe, and keeps it: a loading line (`stays` 0)
+// or a line that stays.
+static void say(int stays, const char *format, va_list args)
 {
     char raw[2 * report_width];
+    char text[report_width];   // behind the blank that starts the line
     vsnprintf(raw, sizeof raw, format, args);
-    printable(raw, text, size);
+    printable(raw, text, sizeof text);
+    if (stays) {
+        if (sink)
+            fprintf(sink, " \n %s", text);
+        if (lines < report_kept)
+            snprintf(kept[lines], sizeof kept[lines], " %s", text);
+        lines++;
+    } else {
+        // A loading line goes back to the start of its line: after a line
+        // that stays, it takes a line of its own rather than writing over it.
+        if (sink)
+            fprintf(sink, "%s \r %s", after_line ? "\n" : "", text);
+        snprintf(loading, sizeof loading, " %s", text);
+    }
+    after_line = stays;
+    line_open = 1;
 }
 
 void report_progress(const char *format, ...)
 {
-    char text[report_width];   // behind the blank that starts the line
     va_list args;
     va_start(args, format);
-    format_text(text, sizeof text, format, args);
+    say(0, format, args);
     va_end(args);
-    // A loading line goes back to the start of its line: after a line that
-    // stays, it takes a line of its own rather than writing over that one.
-    if (sink)
-        fprintf(sink, "%s \r %s", after_line ? "\n" : "", text);
-    after_line = 0;
-    line_open = 1;
-    snprintf(loading, sizeof loading, " %s", text);
 }
 
 void report_line(const char *format, ...)
 {
-    char text[report_width];   // behind the blank that starts the line
     va_list args;
     va_start(args, format);
-    format_text(text, sizeof text, format, args);
+    say(1, format, args);
     va_end(args);
-    if (sink)
-        fprintf(sink, " \n %s", text);
-    after_line = 1;
-    line_open = 1;
-    if (lines < report_kept)
-        snprintf(kept[lines], sizeof kept[lines], " %s", text);
-    lines++;
 }
 
 void report_stop(void)

@@ -22,6 +22,11 @@ double thetag(int jy, double d)
     return thetagg;
 }
 
+int year_start(int jy)
+{
+    return 7305 + 365 * (jy - 70) + (jy - 69) / 4;
+}
+
 // The two-line format's century rule: years 57 to 99 are the 1900s.
 constexpr int first_1900s_year = 57;
 

@@ -11,6 +11,10 @@ constexpr double seconds_per_day = 86400;
 // negative count).  Exact for jy from 10 to 199 (1910 to 2099).
 double thetag(int jy, double d);
 
+// Day count of January 0.0 of year jy (years since 1900, 1970 and later),
+// so that a day count less it is the day of the year, 1.0 = Jan 1 0h UTC.
+int year_start(int jy);
+
 // Day count of an element set's epoch, from the two epoch year digits as the
 // two-line format defines them (57 to 99: 1957 to 1999; 00 to 56: 2000 to
 // 2056) and the epoch day.  Calls thetag, so ds50 holds the result as well.

@@ -67,7 +67,7 @@ static void look_at(int i, double t)
     sgp((day_count - epoch_days(kyears[i], kdays[i])) * xmnpda);
     iflag = 1;
     const int jy = 126;   // 2026, and days past its end count on
-    earth(jy, day_count - (7305 + 365 * (jy - 70) + (jy - 69) / 4), nullptr);
+    earth(jy, day_count - year_start(jy), nullptr);
     range_rate();
 }
 
