@@ -139,7 +139,9 @@ check "clock line white on black" row_coloured 2 6 33 "$plain"
 first_row_ok() { matches "$(row 5)" \
     '^ISS {9}[ 0-9]{3}\.[0-9] [- 0-9]{3}\.[0-9] {3}[ 0-9]{2}[NS], [ 0-9]{3}\.[0-9][EW] {5}[ 0-9]{6}[- 0-9]{4}\.[0-9]{2} {3}145\.[0-9]{4} (AOS|LOS) ([0-9]{2}:[0-9]{2}:[0-9]{2}|--:--:--)$'; }
 check "first row: name, then values in their columns, once its search has run" within first_row_ok
-check "a row without a frequency: blanks in its place" matches "$(row 6)" '^CSS .{37} [ 0-9]{6}[- 0-9]{4}\.[0-9]{2} {11} (AOS|LOS) '
+# Each row's search runs in a frame of its own: wait for this one's.
+css_row() { matches "$(row 6)" '^CSS .{37} [ 0-9]{6}[- 0-9]{4}\.[0-9]{2} {11} (AOS|LOS) '; }
+check "a row without a frequency: blanks in its place" within css_row
 qo_row() { matches "$(screen | grep '^QO-100')" ' 1048[89]\.[0-9]{4} (AOS|LOS) '; }
 check "above 10 GHz: the frequency whole" within qo_row
 check "the rows fill all 80 columns in their colours" rows_coloured_by_elevation
