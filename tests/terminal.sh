@@ -287,7 +287,8 @@ check "--model sgp4: always up, no set within a day" within row_is "$(named_row 
 tm send-keys -t "$pane" q
 check "--model sgp4: ends with status 0" wait_for 'status=0'
 (cd "$geo" && "$bin" --model sgp5 home.qth > out.txt 2> err.txt < /dev/null); rc=$?
-check "an unknown model: status 1 and a message" grep -q 'model takes sgp or sgp4, not sgp5' "$geo"/err.txt
+check "an unknown model: a message" grep -q 'model takes sgp or sgp4, not sgp5' "$geo"/err.txt
+check "an unknown model: status 2" test "$rc" = 2
 
 # --- SIGTERM restores the terminal too; only the process started here is signalled
 start "$(run_bw home.qth)"

@@ -1,0 +1,133 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstring>
+#include <getopt.h>
+
+#include "../model/constants.h"
+#include "report.h"
+
+const char *station_arg;
+
+constexpr int usage_error = 2;   // the status of every usage error
+constexpr int value_size = 32;   // characters of a wrong value that a message shows
+
+static const char usage[] =
+    "usage: birdwatch [OPTION]... [STATION-FILE]\n"
+    "\n"
+    "Tracks the satellites listed in sat-id.dat with the element sets in\n"
+    "keps.dat, both read from the current folder, as seen from the station\n"
+    "whose latitude (degrees north), longitude (degrees east, west negative)\n"
+    "and height (km) STATION-FILE holds.  Without STATION-FILE its name is\n"
+    "asked for.\n"
+    "\n"
+    "Options:\n"
+    "  -m, --model MODEL   sgp (Spacetrack Report No. 3, the default) or sgp4\n"
+    "                      (SGP4 and its deep-space part, with which the\n"
+    "                      published element sets are fitted)\n"
+    "  -h, --help          print this help and exit\n"
+    "  -V, --version       print the version and exit\n"
+    "\n"
+    "Keys: cursor up / down move the table by one satellite, page up / down\n"
+    "by twelve; any other key quits.  See birdwatch(1).\n";
+
+// Each option's value goes to the module that uses it; a taker returns 0
+// when the value is one the option cannot take.
+static int take_model(const char *value)
+{
+    static const struct {
+        const char *name;
+        int16_t model;
+    } models[] = {{"sgp", model_sgp}, {"sgp4", model_sgp4}};
+    for (const auto &m : models)
+        if (strcmp(value, m.name) == 0) {
+            orbit_model = m.model;
+            return 1;
+        }
+    return 0;
+}
+
+static int show_help(const char *)
+{
+    fputs(usage, stdout);
+    return 1;
+}
+
+static int show_version(const char *)
+{
+    printf("birdwatch %s\n", BIRDWATCH_VERSION);
+    return 1;
+}
+
+enum ending { goes_on, ends };   // whether the program ends after the option
+
+static const struct {
+    const char *name;
+    char letter;         // the short form; 0 when there is none
+    int has_value;       // required_argument or no_argument: never optional
+    int (*take)(const char *value);
+    ending after;
+    const char *takes;   // what a wrong value is told it can be
+} options[] = {
+    {"model", 'm', required_argument, take_model, goes_on, "sgp or sgp4"},
+    {"help", 'h', no_argument, show_help, ends, nullptr},
+    {"version", 'V', no_argument, show_version, ends, nullptr},
+};
+constexpr int option_count = sizeof options / sizeof options[0];
+
+static int usage_fault(void)
+{
+    fputs("Try 'birdwatch --help' for more information.\n", stderr);
+    return usage_error;
+}
+
+int parse_options(int argc, char **argv)
+{
+    // Long options and the short string from the one table; a long option
+    // without a letter gets a code past every character.
+    static option longs[option_count + 1];
+    static char shorts[2 * option_count + 1];
+    int n = 0;
+    for (int k = 0; k < option_count; k++) {
+        longs[k] = {options[k].name, options[k].has_value, nullptr,
+                    options[k].letter ? options[k].letter : 256 + k};
+        if (options[k].letter) {
+            shorts[n++] = options[k].letter;
+            if (options[k].has_value == required_argument)
+                shorts[n++] = ':';
+        }
+    }
+    shorts[n] = '\0';
+    longs[option_count] = {nullptr, 0, nullptr, 0};
+
+    // getopt's own messages name the program as invoked.
+    opterr = 1;
+    optind = 1;
+    station_arg = nullptr;
+    int index, code;
+    while ((code = getopt_long(argc, argv, shorts, longs, &index)) != -1) {
+        if (code == '?')
+            return usage_fault();
+        int k = 0;
+        while (k < option_count && (options[k].letter ? options[k].letter : 256 + k) != code)
+            k++;
+        if (k == option_count)
+            return usage_fault();
+        if (!options[k].take(optarg)) {
+            char shown[value_size];
+            fprintf(stderr, "birdwatch: --%s takes %s, not %s\n", options[k].name,
+                    options[k].takes, printable(optarg, shown, sizeof shown));
+            return usage_fault();
+        }
+        if (options[k].after == ends)
+            return 0;
+    }
+    for (; optind < argc; optind++) {
+        if (station_arg) {
+            fputs("birdwatch: more than one station file given\n", stderr);
+            return usage_fault();
+        }
+        station_arg = argv[optind];
+    }
+    return -1;
+}

@@ -1,0 +1,14 @@
+// The command line, read as every GNU program reads its own: options
+// anywhere, long ones as --name VALUE or --name=VALUE, short ones as -m
+// VALUE, and "--" ending them.  Every option is one entry of the table in
+// options.cpp; the values live with the modules that use them.
+#pragma once
+
+// The station file named on the command line; nullptr when none was.
+extern const char *station_arg;
+
+// Reads the command line.  Returns -1 when the program goes on; otherwise
+// the status to exit with, the message already printed: 0 after --help or
+// --version, 2 after a usage error (an unknown option, a missing value, a
+// value the option cannot take, a second station file).
+int parse_options(int argc, char **argv);
