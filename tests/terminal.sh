@@ -5,119 +5,9 @@
 # for this moment; nothing depends on the hour or the date.
 #   usage: terminal.sh BIRDWATCH EXAMPLE-FOLDER
 set -u
-bin=$(realpath "$1")
-example=$(realpath "$2")
-here=$(dirname "$(realpath "$0")")
-python=/usr/bin/python3   # Debian's own, whatever python3 comes first on PATH
-work=$(mktemp -d)
-sock=birdwatch-test-$$
-failures=0
-
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
-# Polls a condition ten times a second for up to five seconds.
-within() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
-
-cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$work"/
-printf 'keep me\n' > "$work"/temp.dat
-
-# One server for the whole script, held by a session that never ends: a
-# server left without sessions exits, and a session started while it is
-# going down is lost with it.
-tm new-session -d -s keep -x 80 -y 25 'sleep 100000' || { echo "tmux does not start"; exit 1; }
-runs=0
-pane=none
-# Starts a shell in a new 80 by 25 terminal in folder $2 (default the work
-# folder) and runs a command line in it; the previous terminal is closed.
-start() {
-    local folder=${2:-$work}
-    [ "$pane" = none ] || tm kill-session -t "$pane" 2>/dev/null
-    runs=$((runs + 1))
-    pane=bw$runs
-    rm -f "$folder"/bw.pid
-    tm new-session -d -s "$pane" -x 80 -y 25 "cd '$folder' && PS1='prompt> ' sh"
-    tm set-option -t "$pane" status off >/dev/null
-    tm send-keys -t "$pane" "$1" Enter
-}
-# The program's command line, run so that its pid lands in bw.pid of the
-# folder it runs in.
-printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
-chmod +x "$work"/bw
-run_bw() { echo "$work/bw $*; echo status=\$?"; }
-pid_of_run() { within test -s "${1:-$work}"/bw.pid && cat "${1:-$work}"/bw.pid; }
-
-screen() { tm capture-pane -t "$pane" -p; }
-row() { screen | sed -n "${1}p"; }
-shows() { screen | grep -q -- "$1"; }
-wait_for() { within shows "$1"; }
-row_is() { row "$1" | grep -q -- "$2"; }
-settled_row_is() { sleep 0.3; row_is "$@"; }
-matches() { [[ $1 =~ $2 ]]; }
-data_rows() { [ "$(screen | sed -n 5,16p | grep -c '[NS], ')" = "$1" ]; }
-not_ended() { ! shows 'status='; }
-flags() { [ "$(tm display -p -t "$pane" '#{alternate_on}#{cursor_flag}')" = "$1" ]; }
-
-# The screen as painted: one line per row, its text, a tab, then for every
-# column the colours in force there as "fg;bg" (SGR numbers, 39;49 for the
-# terminal's defaults).  capture-pane -e writes a colour only where it
-# changes, so the colour in force is carried across cells and lines.
-painted() {
-    tm capture-pane -t "$pane" -p -e -N | awk -v esc=$'\e' '
-        BEGIN { fg = 39; bg = 49 }
-        function sgr(params,   n, p, k) {
-            n = split(params, p, ";")
-            if (n == 0) { fg = 39; bg = 49 }
-            for (k = 1; k <= n; k++) {
-                if (p[k] == "" || p[k] == 0) { fg = 39; bg = 49 }
-                else if (p[k] == 38 || p[k] == 48) { if (p[k] == 38) fg = p[k] ";" p[k+1] ";" p[k+2]; else bg = p[k] ";" p[k+1] ";" p[k+2]; k += 2 }
-                else if ((p[k] >= 30 && p[k] <= 37) || (p[k] >= 90 && p[k] <= 97) || p[k] == 39) fg = p[k]
-                else if ((p[k] >= 40 && p[k] <= 47) || (p[k] >= 100 && p[k] <= 107) || p[k] == 49) bg = p[k]
-            }
-        }
-        { text = ""; cols = ""; line = $0
-          while (length(line) > 0) {
-              if (substr(line, 1, 2) == esc "[") {
-                  match(line, /^\033\[[0-9;]*[A-Za-z]/)
-                  seq = substr(line, 3, RLENGTH - 3)
-                  if (substr(line, RLENGTH, 1) == "m") sgr(seq)
-                  line = substr(line, RLENGTH + 1)
-              } else {
-                  text = text substr(line, 1, 1); cols = cols " " fg ";" bg
-                  line = substr(line, 2)
-              }
-          }
-          print text "\t" substr(cols, 2) }'
-}
-# The colours in force at row $1, column $2.
-colour_at() { painted | awk -F'\t' -v r="$1" -v c="$2" 'NR == r { split($2, s, " "); print (c in s) ? s[c] : "none" }'; }
-inverse=30\;47   # black on light grey: above the horizon
-plain=97\;40     # bright white on black: at or below it
-default=39\;49
-# Every cell of row $1 from column $2 to $3 is in colours $4.
-row_coloured() {
-    painted | awk -F'\t' -v r="$1" -v a="$2" -v b="$3" -v want="$4" '
-        NR == r { n = split($2, s, " "); for (c = a; c <= b; c++) if (c > n || s[c] != want) bad = 1 }
-        END { exit bad }'
-}
-# The row of the satellite named $1, and that row is in colours $2.
-named_row() { screen | grep -n -- "^$1 " | head -1 | cut -d: -f1; }
-named_row_coloured() { local r; r=$(named_row "$1"); [ -n "$r" ] && row_coloured "$r" 1 80 "$2"; }
-# Rows 5 to 16: inverse when the elevation shown in columns 19 to 23 is
-# above 0, else plain; an elevation shown as 0.0 may be either.
-rows_coloured_by_elevation() {
-    painted | awk -F'\t' -v inv="$inverse" -v pl="$plain" '
-        NR >= 5 && NR <= 16 && $1 ~ /[NS], / {
-          split($2, s, " "); shown = substr($1, 19, 5)
-          want = shown + 0 > 0 ? inv : pl
-          for (c = 1; c <= 80; c++)
-            if (s[c] != want && shown != "  0.0") { print "row " NR " (" $1 ") column " c " is " s[c]; bad = 1; break } }
-        END { exit bad }'
-}
-prompt_plain() { local r; r=$(screen | grep -n 'prompt>' | tail -1 | cut -d: -f1); row_coloured "$r" 1 8 "$default"; }
+bin=$1
+example=$2
+source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
 
 # --- the screen, its columns, the clock and the colours
 start "$(run_bw home.qth)"
@@ -320,5 +210,4 @@ check "missing sat-id.dat: no terminal output" test ! -s "$work"/empty/out.txt
 "$bin" --help | grep -q -- '--version'; check "--help names --version" test $? = 0
 check "--version: the name and version" matches "$("$bin" --version | tr -d '\n'; echo " status=$?")" '^birdwatch [0-9]+\.[0-9]+\.[0-9]+ status=0$'
 
-if [ "$failures" -ne 0 ]; then echo "$failures terminal checks failed"; exit 1; fi
-echo "all terminal checks passed"
+finish terminal
