@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are not there yet.
-#   usage: tools/deps.sh [run|test]   (run: to build and run; test: also the tests)
+#   usage: tools/deps.sh [run|test|package]   (run: to build and run; test: also
+#   the tests; package: also what building and checking the Debian package takes)
 set -euo pipefail
 want=(g++ cmake make libncurses-dev)
-if [ "${1:-test}" = test ]; then
+if [ "${1:-test}" != run ]; then
     want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield groff-base)
+fi
+if [ "${1:-test}" = package ]; then
+    want+=(debhelper dpkg-dev lintian nlohmann-json3-dev libpugixml-dev)
 fi
 missing=()
 for p in "${want[@]}"; do

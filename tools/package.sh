@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a clean copy of the tree (the files git
+# tracks or would track, as they stand in the work tree: no build folder),
+# checks it with lintian and what
+# it holds, and prints the path of the .deb.  The copy goes to build-deb/,
+# where dpkg-buildpackage also writes its results (into the copy's parent).
+#   usage: tools/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh package
+
+version=$(sed -n 's/^project(birdwatch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+logged=$(dpkg-parsechangelog -l debian/changelog -S Version)
+if [ "$logged" != "$version" ]; then
+    echo "package.sh: debian/changelog is at $logged, CMakeLists.txt at $version" >&2
+    exit 1
+fi
+
+out=$PWD/build-deb
+tree=$out/birdwatch-$version
+rm -rf "$out"
+mkdir -p "$tree"
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
+    if [ -e "$f" ]; then cp --parents -t "$tree" "$f"; fi
+done
+# At most eight jobs: the machine is shared.
+jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$jobs}"
+(cd "$tree" && dpkg-buildpackage -us -uc -b) > "$out/build.log" 2>&1 || {
+    tail -n 40 "$out/build.log" >&2
+    echo "package.sh: dpkg-buildpackage failed; the whole log is $out/build.log" >&2
+    exit 1
+}
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+deb=$out/birdwatch_${version}_$arch.deb
+changes=$out/birdwatch_${version}_$arch.changes
+
+# No error and no warning; lintian's informational tags are shown, not held.
+lintian --fail-on error,warning "$changes"
+
+# What the package holds, and the program unpacked from it.
+unpacked=$out/unpacked
+dpkg -x "$deb" "$unpacked"
+for f in usr/bin/birdwatch usr/share/man/man1/birdwatch.1.gz \
+         usr/share/doc/birdwatch/copyright \
+         usr/share/doc/birdwatch/examples/home.qth \
+         usr/share/doc/birdwatch/examples/keps.dat \
+         usr/share/doc/birdwatch/examples/sat-id.dat; do
+    if [ ! -f "$unpacked/$f" ]; then
+        echo "package.sh: the package lacks /$f" >&2
+        exit 1
+    fi
+done
+shown=$("$unpacked/usr/bin/birdwatch" --version)
+if [ "$shown" != "birdwatch $version" ]; then
+    echo "package.sh: the packaged program says '$shown', not 'birdwatch $version'" >&2
+    exit 1
+fi
+echo "$deb"
