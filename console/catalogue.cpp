@@ -228,6 +228,8 @@ static int read_line(char *line, int size, FILE *keps_data)
     return 1;
 }
 
+constexpr double first_day = 1.0, end_day = 367.0;   // epoch days of a year: from, up to
+
 // Why the decoded set in the orbital state lies outside the model's domain,
 // or nullptr when it does not.
 static const char *outside_model(void)
@@ -240,6 +242,9 @@ static const char *outside_model(void)
         return "its mean motion is not above 0";
     if (!(eo < 1))
         return "its eccentricity is not below 1";
+    // A day of the year is 1.0 (January 1 0h) up to the end of day 366.
+    if (!(kday >= first_day && kday < end_day))
+        return "its epoch day is not from 1 to 366.99999999";
     return nullptr;
 }
 
@@ -375,9 +380,19 @@ static void compact(void)
 constexpr double stale_days = 14;   // older sets drift by minutes and degrees
 constexpr double ahead_days = 1;    // a set dated further ahead is a slip
 constexpr int old_listed = 3;       // more old sets than this get one line
+constexpr int day_digits = 320;     // the whole days of any double, with sign
+
+// The whole days of `days`, cut towards 0, as text: a double, so that no
+// count of days overflows an integer.
+static const char *whole_days(double days, char *text, int size)
+{
+    snprintf(text, size, "%.0f", std::trunc(days) + 0.0);   // + 0.0: never "-0"
+    return text;
+}
 
 void report_ages(double now)
 {
+    char days[day_digits];
     int old = 0, oldest = -1;
     double oldest_age = 0;
     for (int k = 0; k < birds; k++) {
@@ -390,17 +405,18 @@ void report_ages(double now)
             }
         }
         if (age < -ahead_days)
-            report_line("Element set for %s is %ld days in the future", bird[k].name, (long)-age);
+            report_line("Element set for %s is %s days in the future", bird[k].name,
+                        whole_days(-age, days, sizeof days));
     }
     if (old > old_listed) {
-        report_line("%d element sets are older than %g days; the oldest is %s at %ld days", old, stale_days,
-                    bird[oldest].name, (long)oldest_age);
+        report_line("%d element sets are older than %g days; the oldest is %s at %s days", old, stale_days,
+                    bird[oldest].name, whole_days(oldest_age, days, sizeof days));
         return;
     }
     for (int k = 0; k < birds; k++) {
         double age = now - epoch_days(kyears[k], kdays[k]);
         if (age > stale_days)
-            report_line("Element set for %s is %ld days old", bird[k].name, (long)age);
+            report_line("Element set for %s is %s days old", bird[k].name, whole_days(age, days, sizeof days));
     }
 }
 

@@ -92,14 +92,16 @@ int track_one(int i, int k, FILE *qth)
 
     tsince = (tsince - epoch_days(kyear, kday)) * xmnpda;   // minutes since epoch
     // SGP initialises for every computation; SGP4 takes up where it left
-    // this satellite, which is faster, above all in deep space.
+    // this satellite, which is faster, above all in deep space.  A set that
+    // gave no position keeps its initialisation too, so that a page of such
+    // rows costs no more than a page of good ones.
     if (orbit_model == model_sgp4)
         sgp4_resume(&kept[i]);
     propagate(tsince);
-    if (orbit_model == model_sgp4 && sgp4_error == 0)
+    if (orbit_model == model_sgp4)
         sgp4_keep(&kept[i]);
     iflag = 1;
-    if (sgp4_error) {
+    if (orbit_error) {
         // No position to show: the row says why.
         note_up(i, 0);
         show_row(i, k, b);

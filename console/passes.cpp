@@ -37,7 +37,7 @@ static double elevation_at(time_t t)
     double obs_t[3], horizon[3][3], r[3], e, a, d;
     double day_count = days_of(t);
     propagate((day_count - s_epoch) * xmnpda);
-    if (sgp4_error)
+    if (orbit_error)
         return -90;   // no position: taken as down
     double lonp = fmod(thetag(s_year, day_count - s_jan0) + s_lon, twopi);
     station_frame(s_lat, s_h, lonp, obs_t, horizon);

@@ -112,8 +112,8 @@ static void show_row_right(int i, int k, time_t now)
     cprintf("%s", right);
 }
 
-// Why SGP4 gives no position, by its error code.
-static const char *const sgp4_reasons[] = {
+// Why the model gives no position, by its error code (constants.h).
+static const char *const orbit_reasons[error_codes] = {
     "",
     "no position: eccentricity out of range",
     "no position: mean motion not above 0",
@@ -121,9 +121,11 @@ static const char *const sgp4_reasons[] = {
     "no position: semi-latus rectum below 0",
     "no position: sub-orbital at epoch",
     "no position: decayed, below the earth's surface",
+    "no position: not a finite number",
+    "no position: over a century from the epoch",
 };
 
-// The row of a satellite that SGP4 could not place: its name and the
+// The row of a satellite that the model could not place: its name and the
 // reason, in the normal colours.
 static void show_failed_row(int i, int k)
 {
@@ -131,14 +133,14 @@ static void show_failed_row(int i, int k)
     textbackground(black);
     window(1, k + first_row, 12, k + first_row + 1);
     cprintf("%s", bird[i].name);
-    int code = sgp4_error >= 1 && sgp4_error <= 6 ? sgp4_error : 0;
+    int code = orbit_error >= 1 && orbit_error < error_codes ? orbit_error : 0;
     window(12, k + first_row, screen_cols, k + first_row);
-    cprintf(" %-68.68s", code ? sgp4_reasons[code] : "no position");
+    cprintf(" %-68.68s", code ? orbit_reasons[code] : "no position");
 }
 
 void show_row(int i, int k, time_t now)
 {
-    if (orbit_model == model_sgp4 && sgp4_error) {
+    if (orbit_error) {
         show_failed_row(i, k);
         return;
     }

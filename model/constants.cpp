@@ -10,7 +10,7 @@ double kday;
 double bstar;
 
 int16_t orbit_model = model_sgp;
-int16_t sgp4_error;
+int16_t orbit_error;
 
 double ds50, day;
 int16_t year;

@@ -44,13 +44,21 @@ extern int16_t kyear;   // epoch year, last two digits as written
 extern double kday;     // epoch day of the year with fraction, 1.0 = Jan 1 0h UTC
 extern double bstar;    // SGP4's drag term B*, 1/earth radii
 
-// The orbit model in use, and what SGP4 said of its last propagation: 0, or
-// the revised report's error code (1: eccentricity out of range, 2: mean
-// motion not above 0, 3: perturbed eccentricity out of range, 4: negative
-// semi-latus rectum, 6: decayed below the earth's surface).
+// The orbit model in use, and what the model said of its last propagation:
+// 0, or why the position is not to be used.  Codes 1 to 6 are the revised
+// SGP4 report's; SGP gives those that apply to it too.
 constexpr int16_t model_sgp = 0, model_sgp4 = 1;
 extern int16_t orbit_model;
-extern int16_t sgp4_error;
+constexpr int16_t error_eccentricity = 1;   // eccentricity out of range
+constexpr int16_t error_motion = 2;         // mean motion not above 0
+constexpr int16_t error_perturbed = 3;      // perturbed eccentricity out of range
+constexpr int16_t error_latus = 4;          // negative semi-latus rectum
+constexpr int16_t error_suborbital = 5;     // sub-orbital at epoch
+constexpr int16_t error_decayed = 6;        // below the earth's surface
+constexpr int16_t error_not_finite = 7;     // a position or velocity that is no finite number
+constexpr int16_t error_far = 8;            // too far from the epoch for the integrator
+constexpr int16_t error_codes = 9;          // codes 0 to 8
+extern int16_t orbit_error;
 
 // Clock fields of the current computation.
 constexpr int date_size = 60;

@@ -19,6 +19,7 @@ static double r, rdot, rvdot, temp, sinu, cosu, su, sin2u, cos2u;
 static double rk, uk, xnodek, xinck;
 static double sinuk, cosuk, sinnok, cosnok, sinik, cosik, xmx, xmy;
 static double ux, uy, uz, vx, vy, vz;
+static int16_t init_error;   // what the set itself rules out, for every call
 
 constexpr int kepler_passes = 11;
 
@@ -51,12 +52,24 @@ void sgp(double tsince)
         c5 = (5.0 * cosio + 3.0) * c5;
         c5 = c5 / (1 + cosio);
         c6 = c4 * sinio;
+        init_error = 0;
+        if (!(eo >= 0 && eo < 1))
+            init_error = error_eccentricity;
+        else if (!(xno > 0))
+            init_error = error_motion;
         iflag = 0;
     }
+    orbit_error = init_error;
+    if (orbit_error != 0)
+        return;
 
     // Secular gravity and drag: the perigee stays put while drag shrinks
     // the semi-major axis.
     a = xno + (2.0 * xndt2o + 3.0 * xndt6o * t) * t;
+    if (!(a > 0)) {
+        orbit_error = error_motion;   // drag took the mean motion to 0 or below
+        return;
+    }
     a = ao * pow(xno / a, tothrd);
     e = e6a;
     if (a > qo)
@@ -95,6 +108,11 @@ void sgp(double tsince)
     ecose = axnsl * coseo1 + aynsl * sineo1;
     esine = axnsl * sineo1 - aynsl * coseo1;
     el2 = axnsl * axnsl + aynsl * aynsl;
+    if (!(el2 < 1)) {
+        // No ellipse: the semi-latus rectum would be 0 or below.
+        orbit_error = error_perturbed;
+        return;
+    }
     pl = a * (1 - el2);
     pl2 = pl * pl;
     r = a * (1 - ecose);
@@ -149,4 +167,20 @@ void sgp(double tsince)
     q[0] = x;
     q[1] = y;
     q[2] = z;
+
+    // Numbers that overflowed on the way (an inclination of 180 degrees
+    // divides by 1 + cos i = 0), or decayed: below the earth's surface.
+    if (!state_finite())
+        orbit_error = error_not_finite;
+    else if (rk < ae)
+        orbit_error = error_decayed;
+}
+
+int state_finite(void)
+{
+    const double state[] = {x, y, z, xdot, ydot, zdot};
+    for (double v : state)
+        if (!std::isfinite(v))
+            return 0;
+    return 1;
 }

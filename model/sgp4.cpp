@@ -24,6 +24,11 @@ static const double x2o3 = 2.0 / 3.0;
 static const double temp4 = 1.5e-12;           // divisor when the inclination is 180 degrees
 static const double rptim = 4.37526908801129966e-3;   // earth rotation, rad per minute
 static const double deep_period = 225.0;       // minutes: from here the deep-space part
+// The deep-space integrator goes from the epoch to the moment in steps of
+// 720 minutes: a century at most, some 73000 steps (a few milliseconds);
+// further from the epoch no set says anything true.
+static const double integrator_span = 36525.0 * 1440.0;   // minutes
+static const int integrator_steps = (int)(integrator_span / 720.0) + 2;
 
 // The quantities of one initialisation, and the integrator's state: the
 // element set as initialised (radians, radians per minute; no is the mean
@@ -45,6 +50,7 @@ SGP4_DOUBLES(SGP4_DECLARE)
 static_assert(0 SGP4_DOUBLES(SGP4_COUNT) == sgp4_doubles, "sgp4_state holds every double of the list");
 static int isimp, irez;
 static char method;
+static int16_t epoch_error;   // what the propagation to the epoch said
 
 // What dscom leaves for the initialisation of the deep-space part.
 static double snodm, cnodm, sinim, cosim, sinomm, cosomm, dsday, dsem, emsq, gam, rtemsq, s1, s2, s3, s4,
@@ -488,8 +494,18 @@ static void dspace(double t, double tc, double *em, double *argpm, double *inclm
         xli = xlamo;
     }
     delt = t > 0.0 ? stepp : stepn;
+    // The steps are bounded: a moment further from the epoch than the
+    // integrator is let go (or no number at all) gives no position.
+    if (!(fabs(t) <= integrator_span)) {
+        orbit_error = error_far;
+        return;
+    }
 
-    for (;;) {
+    for (int steps = 0;; steps++) {
+        if (steps > integrator_steps) {
+            orbit_error = error_far;   // cannot happen within the span; a guard
+            return;
+        }
         if (irez != 2) {
             // Near-synchronous resonance.
             xndt = del1 * sin(xli - fasx2) + del2 * sin(2.0 * (xli - fasx4)) + del3 * sin(3.0 * (xli - fasx6));
@@ -677,11 +693,12 @@ static void initialise(void)
         t5cof = 0.2 * (3.0 * d4 + 12.0 * cc1 * d3 + 6.0 * d2 * d2 + 15.0 * cc1sq * (2.0 * d2 + cc1sq));
     }
     // As the report: a first propagation to the epoch, which also tells an
-    // error there.
+    // error there; such a set gives no position at any time.
     propagate4(0.0);
+    epoch_error = orbit_error;
 }
 
-// One propagation of the initialised set to `t` minutes; sets sgp4_error.
+// One propagation of the initialised set to `t` minutes; sets orbit_error.
 static void propagate4(double t)
 {
     double am, axnl, aynl, betal, cnod, cos2u, coseo1 = 0, cosi, cosip, cosisq, cossu, cosu, delm, delomg, em,
@@ -691,7 +708,7 @@ static void propagate4(double t)
         nodedf, xnode, nodep, tc, sinim4, cosim4;
     const double vkmpersec = radiusearthkm * xke4 / 60.0;
 
-    sgp4_error = 0;
+    orbit_error = 0;
     // Secular gravity and atmospheric drag.
     xmdf = mo + mdot * t;
     argpdf = argpo + argpdot * t;
@@ -724,16 +741,18 @@ static void propagate4(double t)
     if (method == 'd') {
         tc = t;
         dspace(t, tc, &em, &argpm, &inclm, &mm, &nodem, &nm);
+        if (orbit_error != 0)
+            return;
     }
     if (nm <= 0.0) {
-        sgp4_error = 2;
+        orbit_error = error_motion;
         return;
     }
     am = pow((xke4 / nm), x2o3) * tempa * tempa;
     nm = xke4 / pow(am, 1.5);
     em = em - tempe;
     if ((em >= 1.0) || (em < -0.001)) {
-        sgp4_error = 1;
+        orbit_error = error_eccentricity;
         return;
     }
     if (em < 1.0e-6)
@@ -765,7 +784,7 @@ static void propagate4(double t)
             argpp = argpp - pi;
         }
         if ((ep < 0.0) || (ep > 1.0)) {
-            sgp4_error = 3;
+            orbit_error = error_perturbed;
             return;
         }
     }
@@ -805,7 +824,7 @@ static void propagate4(double t)
     el2 = axnl * axnl + aynl * aynl;
     pl = am * (1.0 - el2);
     if (pl < 0.0) {
-        sgp4_error = 4;
+        orbit_error = error_latus;
         return;
     }
     rl = am * (1.0 - ecose);
@@ -863,9 +882,12 @@ static void propagate4(double t)
     q[1] = y;
     q[2] = z;
 
-    // Decayed: below the earth's surface.
-    if (mrt < 1.0)
-        sgp4_error = 6;
+    // Numbers that overflowed on the way, or decayed: below the earth's
+    // surface.
+    if (!state_finite())
+        orbit_error = error_not_finite;
+    else if (mrt < 1.0)
+        orbit_error = error_decayed;
 }
 
 void sgp4_keep(sgp4_state *kept)
@@ -876,6 +898,7 @@ void sgp4_keep(sgp4_state *kept)
     kept->isimp = isimp;
     kept->irez = irez;
     kept->method = method;
+    kept->epoch_error = epoch_error;
 }
 
 int sgp4_resume(const sgp4_state *kept)
@@ -891,6 +914,7 @@ int sgp4_resume(const sgp4_state *kept)
     isimp = kept->isimp;
     irez = kept->irez;
     method = kept->method;
+    epoch_error = kept->epoch_error;
     iflag = 0;
     return 1;
 }
@@ -900,18 +924,18 @@ void sgp4(double tsince)
     if (iflag != 0) {
         initialise();
         iflag = 0;
-        if (sgp4_error != 0)
-            return;   // the set fails at its epoch already
+    }
+    if (epoch_error != 0) {
+        orbit_error = epoch_error;   // the set fails at its epoch already
+        return;
     }
     propagate4(tsince);
 }
 
 void propagate(double tsince)
 {
-    if (orbit_model == model_sgp4) {
+    if (orbit_model == model_sgp4)
         sgp4(tsince);
-    } else {
+    else
         sgp(tsince);
-        sgp4_error = 0;
-    }
 }

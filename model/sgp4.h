@@ -3,6 +3,8 @@
 // mode, with the WGS-72 constants.
 #pragma once
 
+#include <cstdint>
+
 // tsince: minutes since the element set's epoch (negative: before it).
 // Reads the element set of the orbital state in model units at full
 // precision (xmo, xnodeo, omegao, xincl in radians, eo, xno in radians per
@@ -10,8 +12,9 @@
 // iflag is non-zero it first initialises from that set, then clears iflag;
 // later calls reuse the initialisation.  Leaves the position in x, y, z and
 // q (km) and the velocity in xdot, ydot, zdot (km/s), in the true-equator,
-// mean-equinox frame of the set, and sgp4_error: 0, or the code of the
-// report (see constants.h), after which the position is not to be used.
+// mean-equinox frame of the set, and orbit_error: 0, or why the position is
+// not to be used (the codes of constants.h).  A moment more than a century
+// from the epoch of a deep-space set is not propagated (error_far).
 void sgp4(double tsince);
 
 // What one initialisation leaves, with the state of the deep-space
@@ -22,14 +25,16 @@ struct sgp4_state {
     double d[sgp4_doubles];
     int isimp, irez;
     char method;
+    int16_t epoch_error;   // a set that fails at its epoch fails at every time
 };
-// Keeps the state of the set last propagated.
+// Keeps the state of the set last propagated, whether that propagation gave
+// a position or not: the initialisation is the set's either way.
 void sgp4_keep(sgp4_state *kept);
 // Takes up a kept state when it was made for the element set now in the
 // orbital state: the next sgp4 then propagates without initialising (iflag
 // is cleared) and the result is 1.  Otherwise 0, and nothing changes.
 int sgp4_resume(const sgp4_state *kept);
 
-// The orbit model in use (orbit_model): sgp or sgp4 at `tsince`; for SGP4,
-// sgp4_error tells whether the position may be used.
+// The orbit model in use (orbit_model): sgp or sgp4 at `tsince`; orbit_error
+// tells whether the position may be used.
 void propagate(double tsince);

@@ -90,7 +90,7 @@ static int positions(const char *folder, int n, char **times)
             use_set(i);
             propagate((days_of(t) - epoch_days(kyears[i], kdays[i])) * xmnpda);
             iflag = 1;
-            if (sgp4_error)
+            if (orbit_error)
                 continue;
             printf("%s|%ld|%.6f|%.6f|%.6f|%.9f|%.9f|%.9f\n", bird[i].name, (long)t, x, y, z, xdot, ydot, zdot);
         }

@@ -274,13 +274,13 @@ TEST_F(Passes, UnderSgp4ARowWithoutPositionSaysWhy)
     start_clock();
     // The satellite that SGP4 cannot place: its name and why, plain.
     track_one(0, 0, nullptr);
-    EXPECT_NE(sgp4_error, 0);
+    EXPECT_NE(orbit_error, 0);
     EXPECT_EQ(text_at(5, 1, 25), "DECAYED    " " no position: ");
     EXPECT_EQ(text_at(5, 12, 1), " ");
     EXPECT_EQ(console_row(4)[40].bg, 0);
     // The other goes on as usual.
     track_one(1, 1, nullptr);
-    EXPECT_EQ(sgp4_error, 0);
+    EXPECT_EQ(orbit_error, 0);
     EXPECT_EQ(text_at(6, 1, 4), "GEO ");
     EXPECT_NE(text_at(6, 30, 2), "no");
     orbit_model = model_sgp;

@@ -99,8 +99,8 @@ TEST(Sgp4, RevisedReportVerification)
         size_t k = 0;
         for (double t : moments(c)) {
             sgp4(t);
-            if (sgp4_error) {
-                errors.push_back(sgp4_error);
+            if (orbit_error) {
+                errors.push_back(orbit_error);
                 // Where the report's output stops; 33334 fails at its epoch,
                 // and the report printed the last case's line for it.
                 EXPECT_TRUE(k == c.expected.size() || (number == "33334" && t == 0.0)) << number << " at " << t;
