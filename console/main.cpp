@@ -9,17 +9,24 @@
 #include "catalogue.h"
 #include "conio.h"
 #include "cycle.h"
+#include "folder.h"
 #include "options.h"
 #include "report.h"
 #include "screen.h"
 #include "station.h"
 #include "term.h"
 
+// Opens the data folder's file `name`, or ends the program saying why.
 static FILE *open_input(const char *name)
 {
-    FILE *f = fopen(name, "r");
+    char path[path_size];
+    if (!data_file(name, path, sizeof path)) {
+        fprintf(stderr, "birdwatch: the path of %s is too long\n", name);
+        exit(1);
+    }
+    FILE *f = fopen(path, "r");
     if (!f) {
-        fprintf(stderr, "birdwatch: cannot open %s: %s\n", name, strerror(errno));
+        fprintf(stderr, "birdwatch: cannot open %s: %s\n", path, strerror(errno));
         exit(1);
     }
     return f;
@@ -31,6 +38,8 @@ int main(int argc, char **argv)
     int status = parse_options(argc, argv);
     if (status >= 0)
         return status;
+    if (choose_folder() != 0)
+        return 1;
     FILE *sat_id = open_input("sat-id.dat");
     FILE *keps_data = open_input("keps.dat");
     load_catalogue(sat_id, keps_data, stdout);

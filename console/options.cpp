@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include "../model/constants.h"
+#include "folder.h"
 #include "report.h"
 
 const char *station_arg;
@@ -16,12 +17,16 @@ static const char usage[] =
     "usage: birdwatch [OPTION]... [STATION-FILE]\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
-    "keps.dat, both read from the current folder, as seen from the station\n"
-    "whose latitude (degrees north), longitude (degrees east, west negative)\n"
-    "and height (km) STATION-FILE holds.  Without STATION-FILE its name is\n"
-    "asked for.\n"
+    "keps.dat, as seen from the station whose latitude (degrees north),\n"
+    "longitude (degrees east, west negative) and height (km) STATION-FILE\n"
+    "holds.  Without STATION-FILE its name is asked for.  Both files are read\n"
+    "from the data folder: the one --folder names, else the current folder\n"
+    "when it holds sat-id.dat, else $XDG_CONFIG_HOME/birdwatch\n"
+    "(~/.config/birdwatch).  A station file named without a slash is looked\n"
+    "for in the current folder, then in the data folder.\n"
     "\n"
-    "Options:\n"
+    "Options, anywhere on the line; \"--\" ends them:\n"
+    "  -d, --folder DIR    the data folder, holding sat-id.dat and keps.dat\n"
     "  -m, --model MODEL   sgp (Spacetrack Report No. 3, the default) or sgp4\n"
     "                      (SGP4 and its deep-space part, with which the\n"
     "                      published element sets are fitted)\n"
@@ -69,6 +74,7 @@ static const struct {
     ending after;
     const char *takes;   // what a wrong value is told it can be
 } options[] = {
+    {"folder", 'd', required_argument, take_folder, goes_on, "the path of a folder"},
     {"model", 'm', required_argument, take_model, goes_on, "sgp or sgp4"},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
@@ -100,9 +106,11 @@ int parse_options(int argc, char **argv)
     shorts[n] = '\0';
     longs[option_count] = {nullptr, 0, nullptr, 0};
 
-    // getopt's own messages name the program as invoked.
+    // getopt's own messages name the program as invoked.  An optind of 0
+    // starts glibc's getopt afresh (1 would keep the place it had reached
+    // within a group of short options), so that tests can parse again.
     opterr = 1;
-    optind = 1;
+    optind = 0;
     station_arg = nullptr;
     int index, code;
     while ((code = getopt_long(argc, argv, shorts, longs, &index)) != -1) {

@@ -9,10 +9,15 @@
 #include <unistd.h>
 
 #include "../observer/earth.h"
+#include "folder.h"
 #include "report.h"
 
 char station[station_size];
 FILE *qth;
+
+// Where the station file is: its name, or the data folder's file of that
+// name when the current folder has none.
+static char station_path[path_size];
 
 // The file the open stream reads, to notice a save that puts a new file in
 // its place; and the second of the last look.
@@ -68,12 +73,19 @@ static int try_station(const char *name)
         return 0;
     }
     strcpy(station, name);
-    qth = fopen(station, "r");
+    if (!find_file(station, station_path, sizeof station_path)) {
+        report_end_line();
+        fprintf(stderr, "birdwatch: %s: the data folder's path is too long\n",
+                printable(station, shown, sizeof shown));
+        return 0;
+    }
+    qth = fopen(station_path, "r");
     if (!qth) {
         int why = errno;
         report_end_line();
-        fprintf(stderr, "birdwatch: cannot open %s: %s\n", printable(station, shown, sizeof shown),
-                strerror(why));
+        char path_shown[path_size];
+        fprintf(stderr, "birdwatch: cannot open %s: %s\n",
+                printable(station_path, path_shown, sizeof path_shown), strerror(why));
         return 0;
     }
     const char *fault = isatty(fileno(qth)) ? "is a terminal, not a station file" : station_read(qth);
@@ -103,9 +115,9 @@ FILE *follow_station(FILE *current, time_t now)
     if (!current || now == looked)
         return current;
     looked = now;
-    if (stat(station, &st) != 0 || (st.st_dev == open_dev && st.st_ino == open_ino))
+    if (stat(station_path, &st) != 0 || (st.st_dev == open_dev && st.st_ino == open_ino))
         return current;
-    FILE *renewed = fopen(station, "r");
+    FILE *renewed = fopen(station_path, "r");
     if (!renewed)
         return current;   // tried again a second later
     if (fstat(fileno(renewed), &st) != 0 || !S_ISREG(st.st_mode)) {

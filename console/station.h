@@ -12,7 +12,7 @@ extern char station[station_size];
 extern FILE *qth;
 
 // Opens the station file named by the first argument, or else asked for on
-// the standard input until one opens that begins with a station record that
+// the standard input, each name looked for as find_file does, until one opens that begins with a station record that
 // a station can have; says why each one that does not is refused.  Ends the
 // program with status 1 when the input ends first.  A height above 9 km is
 // taken, with a warning in the start-up report.

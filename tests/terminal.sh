@@ -202,9 +202,9 @@ check "q ends it" wait_for 'status=0'
 check "end of input at the prompt: status 1" test $rc = 1
 check "end of input: a message" grep -q 'end of input' "$work"/err.txt
 mkdir "$work"/empty
-(cd "$work"/empty && "$bin" home.qth > out.txt 2> err.txt); rc=$?
+(cd "$work"/empty && XDG_CONFIG_HOME="$work"/empty "$bin" home.qth > out.txt 2> err.txt); rc=$?
 check "missing sat-id.dat: status 1" test $rc = 1
-check "missing sat-id.dat: named with the reason" grep -q 'cannot open sat-id.dat: No such file or directory' "$work"/empty/err.txt
+check "missing sat-id.dat: the folders it was looked for in" grep -qx "birdwatch: no sat-id.dat in the current folder or in $work/empty/birdwatch" "$work"/empty/err.txt
 check "missing sat-id.dat: no terminal output" test ! -s "$work"/empty/out.txt
 "$bin" --help | grep -q 'sat-id.dat'; check "--help names the files" test $? = 0
 "$bin" --help | grep -q -- '--version'; check "--help names --version" test $? = 0

@@ -1,0 +1,87 @@
+#include "folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+char data_folder[folder_size];
+
+static const char list_name[] = "sat-id.dat";
+
+static int given;   // --folder set data_folder
+
+int take_folder(const char *value)
+{
+    if (!value[0] || strlen(value) >= sizeof data_folder)
+        return 0;
+    strcpy(data_folder, value);
+    given = 1;
+    return 1;
+}
+
+void forget_folder(void)
+{
+    data_folder[0] = '\0';
+    given = 0;
+}
+
+static int is_file(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// $XDG_CONFIG_HOME/birdwatch, or ~/.config/birdwatch when the variable is
+// unset, empty or not an absolute path (the base directory rules ignore a
+// relative one); the home folder from $HOME, else the password file.
+static void config_folder(char *out, int size)
+{
+    const char *base = getenv("XDG_CONFIG_HOME");
+    if (base && base[0] == '/') {
+        snprintf(out, size, "%s/birdwatch", base);
+        return;
+    }
+    const char *home = getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd *pw = getpwuid(getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "";
+    }
+    snprintf(out, size, "%s/.config/birdwatch", strcmp(home, "/") == 0 ? "" : home);
+}
+
+int choose_folder(void)
+{
+    if (given)
+        return 0;
+    if (is_file(list_name)) {
+        strcpy(data_folder, ".");
+        return 0;
+    }
+    config_folder(data_folder, sizeof data_folder);
+    char path[path_size];
+    if (data_file(list_name, path, sizeof path) && is_file(path))
+        return 0;
+    fprintf(stderr, "birdwatch: no %s in the current folder or in %s\n", list_name, data_folder);
+    return 1;
+}
+
+const char *data_file(const char *name, char *path, int size)
+{
+    int n = strcmp(data_folder, ".") == 0 ? snprintf(path, size, "%s", name)
+                                          : snprintf(path, size, "%s/%s", data_folder, name);
+    return n >= 0 && n < size ? path : nullptr;
+}
+
+const char *find_file(const char *name, char *path, int size)
+{
+    if (strchr(name, '/') || !data_folder[0] || is_file(name)) {
+        if (strlen(name) >= (size_t)size)
+            return nullptr;
+        return strcpy(path, name);
+    }
+    return data_file(name, path, size);
+}

@@ -1,0 +1,30 @@
+// Where the program's files are.  The data folder holds sat-id.dat and
+// keps.dat: the one --folder names, else the current folder when it holds
+// sat-id.dat, else $XDG_CONFIG_HOME/birdwatch (~/.config/birdwatch when the
+// variable is unset or empty).  A file the operator names (the station
+// file, an element file) is looked for in the current folder, then in the
+// data folder, unless its name has a slash.
+#pragma once
+
+constexpr int folder_size = 4096;             // a folder's path, its end included
+constexpr int path_size = folder_size + 256;  // a folder, a slash and a file name
+
+// The data folder; "" until --folder or choose_folder sets it.
+extern char data_folder[folder_size];
+
+// The taker of --folder: 0 for a value that cannot be a folder (empty, or
+// too long).
+int take_folder(const char *value);
+// Forgets the folder --folder gave, for tests.
+void forget_folder(void);
+// Sets the data folder when --folder did not.  Returns 0, or 1 after
+// printing on the standard error that neither the current folder nor the
+// configuration folder holds sat-id.dat (the latter named by its path).
+int choose_folder(void);
+// The path of `name` in the data folder, in `path` (`size` bytes); nullptr
+// when it does not fit.
+const char *data_file(const char *name, char *path, int size);
+// Where the file the operator calls `name` is: `name` itself when it has a
+// slash or names a file of the current folder, else the data folder's file
+// of that name; in `path` (`size` bytes).  nullptr when it does not fit.
+const char *find_file(const char *name, char *path, int size);

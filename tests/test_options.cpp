@@ -1,0 +1,167 @@
+// The command line: command lines, what they print and the values chosen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/folder.h"
+#include "console/options.h"
+#include "model/constants.h"
+
+struct parsed {
+    int status;
+    std::string out, err;
+    std::string station;   // "" when none was named
+};
+
+// Parses `line` (the words after the program's name, run as `program`),
+// every value at its default first, as at the start of the program.
+static parsed parse(const std::vector<std::string> &line, const std::string &program = "birdwatch")
+{
+    orbit_model = model_sgp;
+    forget_folder();
+    std::vector<std::string> words{program};
+    words.insert(words.end(), line.begin(), line.end());
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = parse_options((int)words.size(), argv.data());
+    fflush(stdout);
+    fflush(stderr);
+    parsed p{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr(),
+             station_arg ? station_arg : ""};
+    return p;
+}
+
+static const char try_help[] = "Try 'birdwatch --help' for more information.\n";
+
+TEST(Options, ValuesInEveryFormAndPlace)
+{
+    const struct {
+        std::vector<std::string> line;
+        const char *station;
+        int16_t model;
+        const char *folder;
+    } cases[] = {
+        {{}, "", model_sgp, ""},
+        {{"home.qth"}, "home.qth", model_sgp, ""},
+        {{"home.qth", "--model", "sgp4"}, "home.qth", model_sgp4, ""},
+        {{"--model=sgp4", "home.qth"}, "home.qth", model_sgp4, ""},
+        {{"-m", "sgp4", "home.qth"}, "home.qth", model_sgp4, ""},
+        {{"-msgp4", "home.qth"}, "home.qth", model_sgp4, ""},
+        {{"--mod", "sgp4", "home.qth"}, "home.qth", model_sgp4, ""},   // a unique abbreviation
+        {{"-m", "sgp4", "-m", "sgp"}, "", model_sgp, ""},               // the last one holds
+        {{"--folder", "/srv/sats", "home.qth"}, "home.qth", model_sgp, "/srv/sats"},
+        {{"home.qth", "-d", "data", "-m", "sgp4"}, "home.qth", model_sgp4, "data"},
+        {{"--folder=data", "--model=sgp"}, "", model_sgp, "data"},
+        {{"--", "--model=sgp4"}, "--model=sgp4", model_sgp, ""},        // a file of that name
+        {{"-m", "sgp4", "--", "-V"}, "-V", model_sgp4, ""},
+        {{"-"}, "-", model_sgp, ""},                                    // a name, not an option
+        {{"-d", "-m", "home.qth"}, "home.qth", model_sgp, "-m"},        // a value, whatever it looks like
+    };
+    for (const auto &c : cases) {
+        std::string shown;
+        for (const auto &w : c.line)
+            shown += " " + w;
+        SCOPED_TRACE("birdwatch" + shown);
+        parsed p = parse(c.line);
+        EXPECT_EQ(p.status, -1);
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(p.out, "");
+        EXPECT_EQ(p.station, c.station);
+        EXPECT_EQ(orbit_model, c.model);
+        EXPECT_STREQ(data_folder, c.folder);
+    }
+}
+
+TEST(Options, UsageErrorsSayWhatAndExitTwo)
+{
+    // getopt's own messages name the program as it was invoked.
+    const struct {
+        std::vector<std::string> line;
+        const char *program;
+        const char *message;
+    } cases[] = {
+        {{"--frobnicate"}, "birdwatch", "birdwatch: unrecognized option '--frobnicate'\n"},
+        {{"home.qth", "--frobnicate"}, "./bw", "./bw: unrecognized option '--frobnicate'\n"},
+        {{"-x", "home.qth"}, "/usr/bin/birdwatch", "/usr/bin/birdwatch: invalid option -- 'x'\n"},
+        {{"home.qth", "-m"}, "birdwatch", "birdwatch: option requires an argument -- 'm'\n"},
+        {{"--model"}, "bw", "bw: option '--model' requires an argument\n"},
+        {{"-d"}, "birdwatch", "birdwatch: option requires an argument -- 'd'\n"},
+        {{"home.qth", "--folder"}, "birdwatch", "birdwatch: option '--folder' requires an argument\n"},
+        {{"--help=yes"}, "birdwatch", "birdwatch: option '--help' doesn't allow an argument\n"},
+        {{"--model", "foo"}, "./bw", "birdwatch: --model takes sgp or sgp4, not foo\n"},
+        {{"--model", "--folder"}, "birdwatch", "birdwatch: --model takes sgp or sgp4, not --folder\n"},
+        {{"--model=SGP4"}, "birdwatch", "birdwatch: --model takes sgp or sgp4, not SGP4\n"},
+        {{"--model="}, "birdwatch", "birdwatch: --model takes sgp or sgp4, not \n"},
+        {{"-d", ""}, "birdwatch", "birdwatch: --folder takes the path of a folder, not \n"},
+        {{"home.qth", "other.qth"}, "birdwatch", "birdwatch: more than one station file given\n"},
+        {{"a", "-m", "sgp4", "b"}, "birdwatch", "birdwatch: more than one station file given\n"},
+        {{"--", "a", "b"}, "birdwatch", "birdwatch: more than one station file given\n"},
+    };
+    for (const auto &c : cases) {
+        std::string shown;
+        for (const auto &w : c.line)
+            shown += " " + w;
+        SCOPED_TRACE(c.program + shown);
+        parsed p = parse(c.line, c.program);
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.err, std::string(c.message) + try_help);
+        EXPECT_EQ(p.out, "");
+    }
+    // A value too long to be a path.
+    parsed p = parse({"--folder", std::string(folder_size, 'a')});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.err.substr(0, 35), "birdwatch: --folder takes the path ");
+}
+
+TEST(Options, HelpAndVersionEndTheProgram)
+{
+    const struct {
+        std::vector<std::string> line;
+        const char *begins;
+    } cases[] = {
+        {{"--help"}, "usage: birdwatch [OPTION]... [STATION-FILE]\n"},
+        {{"home.qth", "-h"}, "usage: birdwatch [OPTION]... [STATION-FILE]\n"},
+        {{"--version"}, "birdwatch " BIRDWATCH_VERSION "\n"},
+        {{"-V", "--frobnicate"}, "birdwatch " BIRDWATCH_VERSION "\n"},   // ends before the next
+        {{"-m", "sgp4", "--vers"}, "birdwatch " BIRDWATCH_VERSION "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line[0]);
+        parsed p = parse(c.line);
+        EXPECT_EQ(p.status, 0);
+        EXPECT_EQ(p.err, "");
+        EXPECT_EQ(p.out.substr(0, strlen(c.begins)), c.begins);
+    }
+}
+
+TEST(Options, HelpListsEveryOption)
+{
+    const std::string help = parse({"--help"}).out;
+    const struct {
+        const char *form;
+    } forms[] = {{"-d, --folder DIR"}, {"-m, --model MODEL"}, {"-h, --help"}, {"-V, --version"}};
+    for (const auto &f : forms)
+        EXPECT_NE(help.find(f.form), std::string::npos) << f.form;
+    // Each help line fits an 80-column terminal.
+    size_t start = 0;
+    for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+}
+
+TEST(Options, ParsedAgainFromTheStart)
+{
+    // A usage error in the middle of a group of short options leaves
+    // getopt inside the group; the next parse starts afresh all the same.
+    EXPECT_EQ(parse({"-Vx"}).status, 0);
+    parsed p = parse({"-xm", "sgp4"});
+    EXPECT_EQ(p.status, 2);
+    p = parse({"-m", "sgp4", "a.qth"});
+    EXPECT_EQ(p.status, -1);
+    EXPECT_EQ(p.station, "a.qth");
+    EXPECT_EQ(orbit_model, model_sgp4);
+}
