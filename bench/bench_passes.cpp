@@ -6,11 +6,11 @@
 
 #include "../tests/helpers.h"
 #include "console/catalogue.h"
-#include "console/passes.h"
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
+#include "observer/passes.h"
 
 constexpr double moment = 1797939000;   // 2026 Dec 22 11:30 UTC
 

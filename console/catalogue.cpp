@@ -9,6 +9,7 @@
 #include "../model/constants.h"
 #include "../model/conv.h"
 #include "../model/thetag.h"
+#include "../observer/passes.h"
 #include "report.h"
 
 bird_record bird[max_birds];
@@ -463,5 +464,7 @@ void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report)
     read_list(sat_id);
     scan_keps(keps_data);
     compact();
+    // The searches of rises and sets take their sets from here.
+    event_source(use_set);
     fflush(report);
 }

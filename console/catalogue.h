@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int max_birds = 250;     // entries of the list and the catalogue
+#include "../model/constants.h"   // max_birds: entries of the list and the catalogue
+
 constexpr int name_length = 11;    // display name, padded with blanks
 
 struct bird_record {

@@ -5,9 +5,9 @@
 #include "../model/sgp4.h"
 #include "../model/thetag.h"
 #include "../observer/earth.h"
+#include "../observer/passes.h"
 #include "catalogue.h"
 #include "conio.h"
-#include "passes.h"
 #include "screen.h"
 #include "station.h"
 
@@ -19,7 +19,6 @@ constexpr int first_per_second = 200;   // readings a second is taken to hold at
 // at under 1% of a core with all 80 columns (50 frames a second take twice
 // that).
 constexpr long frame_ns = 40000000;
-constexpr double day_1970 = 7306;       // day count of 1970 Jan 1 0h UTC
 
 static time_t system_clock(void)
 {
@@ -45,11 +44,6 @@ void start_clock(void)
     per_second = first_per_second;
     ticks = 0;
     date_made = 0;
-}
-
-double days_of(time_t b)
-{
-    return (double)b / 24 / 60 / 60 + day_1970;
 }
 
 double day_count(time_t b)
@@ -167,7 +161,7 @@ void track(FILE *qth)
         }
         old_offset = offset;
         keycode = handle_key(keycode, &offset, birds);
-        page_moved(offset, old_offset);
+        page_moved(offset, old_offset, page_rows);
         if (keycode != 0)
             return;
     }

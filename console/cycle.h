@@ -18,8 +18,6 @@ int track_one(int i, int k, FILE *qth);
 // Counts a clock reading `b` (whole seconds since 1970, UTC) and returns the
 // day count since 1950 Jan 0.0 UTC, refined by the fraction of the second.
 double day_count(time_t b);
-// The day count since 1950 Jan 0.0 UTC of a clock reading, whole seconds.
-double days_of(time_t b);
 // Makes the date text in `date` and sets `year` from a clock reading.
 void make_date(time_t b);
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "../model/constants.h"
+#include "../model/thetag.h"
 #include "catalogue.h"
 #include "conio.h"
 #include "cycle.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "../model/constants.h"
+#include "../observer/passes.h"
 #include "catalogue.h"
 #include "conio.h"
-#include "passes.h"
 #include "report.h"
 
 constexpr int parts_size = 80;

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Satellites a catalogue holds: every table of one entry a satellite has
+// this size.
+constexpr int max_birds = 250;
+
 // Model constants, stored with exactly these values.  Note the short forms of
 // twopi and de2ra: the results are meant to match what they give.
 constexpr double de2ra = 0.0174532925;          // radians per degree

@@ -36,3 +36,8 @@ double epoch_days(int kyear, double kday)
     thetag(jy, kday);
     return ds50;
 }
+
+double days_of(time_t b)
+{
+    return (double)b / seconds_per_day + day_1970;
+}

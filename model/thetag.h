@@ -1,8 +1,11 @@
 // Day count since 1950 January 0.0 UTC and Greenwich sidereal angle.
 #pragma once
 
+#include <ctime>
+
 constexpr double sidereal_rate = 6.3003880987;   // Greenwich sidereal angle, rad per day
 constexpr double seconds_per_day = 86400;
+constexpr double day_1970 = 7306;   // day count of 1970 Jan 1 0h UTC
 
 // jy: years since 1900 (a value below 10 counts as 1980 to 1989);
 // d: day of the year with fraction, 1.0 being January 1 at 0h UTC.
@@ -19,3 +22,7 @@ int year_start(int jy);
 // two-line format defines them (57 to 99: 1957 to 1999; 00 to 56: 2000 to
 // 2056) and the epoch day.  Calls thetag, so ds50 holds the result as well.
 double epoch_days(int kyear, double kday);
+
+// The day count since 1950 Jan 0.0 UTC of a clock reading `b`, whole
+// seconds since 1970 UTC.
+double days_of(time_t b);

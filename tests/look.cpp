@@ -15,13 +15,13 @@
 #include "console/catalogue.h"
 #include "console/conio.h"
 #include "console/cycle.h"
-#include "console/passes.h"
 #include "console/report.h"
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
+#include "observer/passes.h"
 #include "term_script.h"
 
 static time_t moment;

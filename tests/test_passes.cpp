@@ -10,7 +10,6 @@
 #include "console/catalogue.h"
 #include "console/conio.h"
 #include "console/cycle.h"
-#include "console/passes.h"
 #include "console/report.h"
 #include "console/screen.h"
 #include "console/station.h"
@@ -19,6 +18,7 @@
 #include "model/sgp.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
+#include "observer/passes.h"
 #include "term_script.h"
 
 std::string text_at(int row, int col, int n);   // from test_screen.cpp
@@ -192,9 +192,9 @@ TEST_F(Passes, SearchedOnlyWhenDue)
     note_up(1, 0);
     EXPECT_EQ(known_event(1, now, &found, &when), 0);   // now below: the other event
     note_up(1, 1);
-    page_moved(1, 0);   // satellite 1 was on the page already
+    page_moved(1, 0, page_rows);   // satellite 1 was on the page already
     EXPECT_EQ(known_event(1, now, &found, &when), 1);
-    page_moved(0, 1);   // satellite 0 comes onto it
+    page_moved(0, 1, page_rows);   // satellite 0 comes onto it
     EXPECT_EQ(known_event(0, now, &found, &when), 0);
     // A new station: everything again.
     EXPECT_EQ(search_one(0, 2, now), 1);
