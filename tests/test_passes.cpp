@@ -286,3 +286,31 @@ TEST_F(Passes, UnderSgp4ARowWithoutPositionSaysWhy)
     orbit_model = model_sgp;
     set_clock(nullptr);
 }
+
+TEST_F(Passes, AClockSetBackForgetsTheEvents)
+{
+    load("LEO 90001\n", set_over(90001, moment, home_lat, home_lon, 65, 15.5));
+    // Two moments some six hours apart with the satellite below the
+    // horizon at both, so that the row wants a rise at both.
+    time_t now = (time_t)moment + 1800, back = now - 6 * 3600;   // an NTP correction, a clock set by hand
+    for (look_at(0, (double)now); el > 0; look_at(0, (double)now))
+        now += 60;
+    for (look_at(0, (double)back); el > 0; look_at(0, (double)back))
+        back -= 60;
+    int found;
+    time_t when, fresh;
+    note_up(0, 0);
+    ASSERT_EQ(search_one(0, 1, now), 1);
+    ASSERT_EQ(known_event(0, now, &found, &when), 1);
+    EXPECT_GT(when, now);
+    // Back then, the old rise lies ahead still, yet it is stale: the first
+    // rise after the new time comes hours before it.
+    EXPECT_EQ(known_event(0, back, &found, &when), 0);
+    ASSERT_EQ(search_one(0, 1, back), 1);
+    ASSERT_EQ(known_event(0, back, &found, &when), 1);
+    ASSERT_TRUE(find_event(0, back, 1, &fresh));
+    EXPECT_EQ(when, fresh);
+    EXPECT_LT(when, now);
+    // A second back is also earlier than the search: again.
+    EXPECT_EQ(known_event(0, back - 1, &found, &when), 0);
+}
