@@ -11,7 +11,6 @@
 #include "screen.h"
 #include "station.h"
 
-constexpr int first_per_second = 200;   // readings a second is taken to hold at first
 // One frame: the interval between passes, ns.  A terminal shows at most some
 // 50 frames a second, and the quickest figure of the table, the elevation of
 // a satellite overhead, changes by 0.1 degree about every 95 ms: 25 frames a
@@ -20,45 +19,26 @@ constexpr int first_per_second = 200;   // readings a second is taken to hold at
 // that).
 constexpr long frame_ns = 40000000;
 
-static time_t system_clock(void)
+static timespec system_clock(void)
 {
-    return time(nullptr);
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
 }
 
-static time_t (*read_clock)(void) = system_clock;
+static timespec (*read_clock)(void) = system_clock;
 static sgp4_state kept[max_birds];   // SGP4's initialisation of each satellite
-static time_t last_b;    // the second in which ticks counts
-static long ticks;       // readings in that second after its first
-static long per_second;  // ticks when the second last changed
 static time_t date_of;   // the reading the date text was made for
 static int date_made;
 
-void set_clock(time_t (*read)(void))
+void set_clock(timespec (*read)(void))
 {
     read_clock = read ? read : system_clock;
 }
 
 void start_clock(void)
 {
-    last_b = read_clock();
-    per_second = first_per_second;
-    ticks = 0;
     date_made = 0;
-}
-
-double day_count(time_t b)
-{
-    if (b == last_b) {
-        ticks = ticks + 1;
-    } else {
-        per_second = ticks;
-        last_b = b;
-        ticks = 0;
-    }
-    // The share of the second; never 1 or more, even when this second runs
-    // more readings than the last, so the time stays within the second read.
-    long parts = (ticks > per_second ? ticks : per_second) + 1;
-    return ((double)ticks / (double)parts + (double)b) / 24 / 60 / 60 + day_1970;
 }
 
 void make_date(time_t b)
@@ -78,8 +58,11 @@ int track_one(int i, int k, FILE *qth)
 {
     use_set(i);
 
-    time_t b = read_clock();
-    double tsince = day_count(b);
+    // One reading for the row and the clock line: the moment computed, to
+    // the nanosecond, and the second the clock line shows.
+    timespec now = read_clock();
+    time_t b = now.tv_sec;
+    double tsince = days_at(now);
     make_date(b);
     show_clock();
     day = tsince;
@@ -134,7 +117,7 @@ static void wait_for_frame(long *last_frame, int offset)
     *last_frame = due;
     int rows = birds - offset < page_rows ? birds - offset : page_rows;
     if (!key)
-        search_one(offset, rows, read_clock());
+        search_one(offset, rows, read_clock().tv_sec);
 }
 
 void track(FILE *qth)
@@ -152,7 +135,7 @@ void track(FILE *qth)
         return;
     }
     for (;;) {
-        qth = follow_station(qth, read_clock());
+        qth = follow_station(qth, read_clock().tv_sec);
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);
         if (keycode == 0) {

@@ -41,3 +41,8 @@ double days_of(time_t b)
 {
     return (double)b / seconds_per_day + day_1970;
 }
+
+double days_at(timespec t)
+{
+    return days_of(t.tv_sec) + (double)t.tv_nsec / (seconds_per_day * 1e9);
+}

@@ -26,3 +26,5 @@ double epoch_days(int kyear, double kday);
 // The day count since 1950 Jan 0.0 UTC of a clock reading `b`, whole
 // seconds since 1970 UTC.
 double days_of(time_t b);
+// The same of a clock reading with its fraction of a second.
+double days_at(timespec t);

@@ -2,11 +2,13 @@
 // catalogue as the program does and prints, for every satellite, what the
 // table computes at a given moment, or the position and velocity that the
 // model gives at given moments.
-//   usage: look table FOLDER STATION-FILE UNIX-SECONDS
+//   usage: look table [--model sgp4] FOLDER STATION-FILE UNIX-SECONDS
 //          look positions [--model sgp4] FOLDER UNIX-SECONDS...
+// UNIX-SECONDS of the table may have a fraction: the clock reads it.
 // Table lines: name|elevation|azimuth|range km|range rate km/s|next event
 // (rise or set)|found|its time (s since 1970)|the row as shown.
 // Position lines: name|s since 1970|x|y|z km|xdot|ydot|zdot km/s.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +26,24 @@
 #include "observer/passes.h"
 #include "term_script.h"
 
-static time_t moment;
-static time_t fixed_clock(void)
+static timespec moment;
+static timespec fixed_clock(void)
 {
     return moment;
+}
+
+// Seconds since 1970 with a fraction, as a clock reading.
+static timespec reading(const char *seconds)
+{
+    double s = atof(seconds);
+    timespec t;
+    t.tv_sec = (time_t)floor(s);
+    t.tv_nsec = (long)((s - (double)t.tv_sec) * 1e9 + 0.5);
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
 }
 
 static int load(const std::string &folder)
@@ -44,8 +60,9 @@ static int load(const std::string &folder)
     return 1;
 }
 
-static int table(const char *folder, const char *station_file, time_t at)
+static int table(const char *folder, const char *station_file, timespec moment_read)
 {
+    time_t at = moment_read.tv_sec;
     if (!load(folder))
         return 1;
     FILE *qth = fopen(station_file, "r");
@@ -60,9 +77,8 @@ static int table(const char *folder, const char *station_file, time_t at)
         // Twice: the second time the row shows the event that the search
         // between the two found, as in the cycle.
         for (int pass = 0; pass < 2; pass++) {
-            moment = at - 1;
-            start_clock();   // the reading falls in a new second: no fraction
-            moment = at;
+            moment = moment_read;
+            start_clock();
             track_one(i, 0, qth);
             if (pass == 0)
                 search_one(i, 1, at);
@@ -100,7 +116,12 @@ static int positions(const char *folder, int n, char **times)
 int main(int argc, char **argv)
 {
     if (argc == 5 && strcmp(argv[1], "table") == 0)
-        return table(argv[2], argv[3], (time_t)atol(argv[4]));
+        return table(argv[2], argv[3], reading(argv[4]));
+    if (argc == 7 && strcmp(argv[1], "table") == 0 && strcmp(argv[2], "--model") == 0 &&
+        strcmp(argv[3], "sgp4") == 0) {
+        orbit_model = model_sgp4;
+        return table(argv[4], argv[5], reading(argv[6]));
+    }
     if (argc >= 6 && strcmp(argv[1], "positions") == 0 && strcmp(argv[2], "--model") == 0 &&
         strcmp(argv[3], "sgp4") == 0) {
         orbit_model = model_sgp4;
@@ -108,7 +129,7 @@ int main(int argc, char **argv)
     }
     if (argc >= 4 && strcmp(argv[1], "positions") == 0)
         return positions(argv[2], argc - 3, argv + 3);
-    fprintf(stderr, "usage: look table FOLDER STATION-FILE UNIX-SECONDS\n"
+    fprintf(stderr, "usage: look table [--model sgp4] FOLDER STATION-FILE UNIX-SECONDS\n"
                     "       look positions [--model sgp4] FOLDER UNIX-SECONDS...\n");
     return 2;
 }

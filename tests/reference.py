@@ -1,16 +1,21 @@
 """The table's range, range rate, received frequency and next rise or set,
 against an independent reference: Debian's python3-skyfield (SGP4, WGS84,
 the IAU earth rotation), on element sets made for the moment of the test,
-where SGP and SGP4 agree closely.
+where SGP and SGP4 agree closely.  Then each row for the moment it was
+computed, a clock reading with a fraction of a second: its elevation and
+azimuth under --model sgp4 against Debian's python3-sgp4 at that moment,
+through the program's own station geometry.
     usage: reference.py LOOK     (LOOK: the program's figures, tests/look.cpp)
 """
 import datetime
+import math
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
+from sgp4.api import Satrec
 from skyfield.api import EarthSatellite, load, wgs84
 
 import make_sets
@@ -25,6 +30,52 @@ def check(what, ok, detail=''):
     global failures
     print(('ok: ' if ok else 'FAIL: ') + what + ('' if ok else ' (' + detail + ')'))
     failures += 0 if ok else 1
+
+
+def look_from_station(position, unix):
+    """Elevation and azimuth (degrees) of a TEME position (km) at `unix`
+    seconds, with the program's own sidereal angle and station on the
+    ellipsoid, as observer/earth.cpp has them."""
+    ds50 = unix / 86400.0 + 7306.0
+    lonp = math.fmod(1.72944494 + 6.3003880987 * ds50, 2 * math.pi) + math.radians(LON)
+    lat = math.radians(LAT)
+    k1, k2 = 0.99330561499, 6378.15
+    c2, s2 = math.cos(lat) ** 2, math.sin(lat) ** 2
+    rho = k2 * math.sqrt((s2 * k1 * k1 + c2) / (s2 * k1 + c2))
+    latp = math.atan(math.tan(lat) * k1)
+    rho = HEIGHT / math.cos(latp - lat) + rho
+    obs = (rho * math.cos(latp) * math.cos(lonp), rho * math.cos(latp) * math.sin(lonp), rho * math.sin(latp))
+    up = (math.cos(lat) * math.cos(lonp), math.cos(lat) * math.sin(lonp), math.sin(lat))
+    east = (-math.sin(lonp), math.cos(lonp), 0.0)
+    north = (-math.sin(lat) * math.cos(lonp), -math.sin(lat) * math.sin(lonp), math.cos(lat))
+    r = [position[k] - obs[k] for k in range(3)]
+    d = math.sqrt(sum(v * v for v in r))
+    dot = lambda a: sum(a[k] * r[k] for k in range(3)) / d
+    return math.degrees(math.asin(dot(up))), math.degrees(math.atan2(dot(east), dot(north))) % 360
+
+
+def check_moment(sets, out, reading):
+    figures = {line.split('|')[0].strip(): line.split('|') for line in out.splitlines()}
+    for name, _, _, lines in sets:
+        got = figures[name]
+        el, az = float(got[1]), float(got[2])
+        sat = Satrec.twoline2rv(lines[0], lines[1])
+        at = {}
+        for label, unix in (('reading', reading), ('whole second', math.floor(reading))):
+            err, position, _ = sat.sgp4(2440587.5, unix / 86400.0)
+            at[label] = look_from_station(position, unix)
+        want_el, want_az = at['reading']
+        off = max(abs(el - want_el), abs((az - want_az + 180) % 360 - 180))
+        check('%s at %.4f s past the second: elevation %.4f, azimuth %.4f against %.4f, %.4f' %
+              (name, reading % 1, el, az, want_el, want_az), off <= 0.05, 'off by %.4f deg' % off)
+        shown_az, shown_el = float(got[8][12:17]), float(got[8][18:23])
+        check('%s: the row shows that moment' % name,
+              abs(shown_el - want_el) <= 0.05 + 1e-9 and abs((shown_az - want_az + 180) % 360 - 180) <= 0.05 + 1e-9,
+              got[8])
+        if name == 'OVERHEAD':
+            whole_el, whole_az = at['whole second']
+            apart = max(abs(whole_el - want_el), abs((whole_az - want_az + 180) % 360 - 180))
+            check('%s: the whole second would be %.2f deg off, past the target' % (name, apart), apart > 0.05)
 
 
 def main():
@@ -49,6 +100,12 @@ def main():
             f.write('%s %s %s\n' % (LAT, LON, HEIGHT))
         out = subprocess.run([look, 'table', folder, station_file, str(now)], check=True,
                              capture_output=True, text=True).stdout
+        # A reading late in its second, where a row for the whole second
+        # would be furthest off.
+        reading = now + 0.8125
+        out4 = subprocess.run([look, 'table', '--model', 'sgp4', folder, station_file, '%.4f' % reading], check=True,
+                              capture_output=True, text=True).stdout
+    check_moment(sets, out4, reading)
 
     ts = load.timescale(builtin=True)
     station = wgs84.latlon(LAT, LON, elevation_m=HEIGHT * 1000)

@@ -1,6 +1,8 @@
 // The tracking cycle with a fixed clock and scripted keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "console/catalogue.h"
@@ -10,13 +12,15 @@
 #include "console/screen.h"
 #include "helpers.h"
 #include "model/constants.h"
+#include "model/sgp4.h"
 #include "model/thetag.h"
+#include "observer/earth.h"
 #include "term_script.h"
 
 std::string text_at(int row, int col, int n);   // from test_screen.cpp
 
-static time_t now;
-static time_t fixed_clock(void)
+static timespec now;
+static timespec fixed_clock(void)
 {
     return now;
 }
@@ -45,7 +49,7 @@ struct Cycle : ::testing::Test {
     void SetUp() override
     {
         set_clock(fixed_clock);
-        now = 1797939000;   // 2026 Dec 22 11:30 UTC
+        now = {1797939000, 0};   // 2026 Dec 22 11:30 UTC
         dir.write("home.qth", "52.2 0.12 0.02\n");
         qth = fopen(dir.file("home.qth").c_str(), "r");
         ASSERT_EQ(console_open(), 0);
@@ -59,43 +63,72 @@ struct Cycle : ::testing::Test {
     std::string name_on_row(int k) { return text_at(first_row + k, 1, 11); }
 };
 
-static double seconds_past(double day_count, time_t b)
+// Elevation and azimuth of satellite 0 from the station 52.2 N 0.12 E
+// 0.02 km at `t`, computed from the model and the station geometry directly,
+// apart from the cycle's clock and day count.
+static void look_at(timespec t, double *elevation, double *azimuth)
 {
-    return (day_count - 7306 - b / 86400.0) * 86400;
+    const double days = 7306 + ((double)t.tv_sec + t.tv_nsec * 1e-9) / seconds_per_day;
+    use_set(0);
+    iflag = 1;
+    propagate((days - epoch_days(kyears[0], kdays[0])) * xmnpda);
+    const double lonp = fmod(1.72944494 + sidereal_rate * days + 0.12 * de2ra, 2 * M_PI);
+    double station[3], horizon[3][3], distance;
+    station_frame(52.2 * de2ra, 0.02, lonp, station, horizon);
+    const double range_vector[3] = {x - station[0], y - station[1], z - station[2]};
+    look_angles(range_vector, horizon, elevation, azimuth, &distance);
+    while (*azimuth < 0)
+        *azimuth += 360;
 }
 
-TEST_F(Cycle, SubSecondCount)
+TEST_F(Cycle, EachRowForTheMomentOfItsReading)
 {
-    now = -1;
+    // A low satellite near the zenith at the moment, where the figures move
+    // fastest: about a degree a second.
+    const time_t t0 = now.tv_sec;
+    const std::string list = "FAST 90001\n", keps = set_over(90001, (double)t0, 51.0, 1.5, 65.0, 15.5);
+    FILE *l = text_stream(list), *e = text_stream(keps), *quiet = fopen("/dev/null", "w");
+    load_catalogue(l, e, quiet);
+    fclose(l);
+    fclose(e);
+    report_stop();
+    fclose(quiet);
+    ASSERT_EQ(birds, 1);
+    // Readings across a second, the first taken straight after the start.
+    const timespec readings[] = {{t0, 0}, {t0, 250000000}, {t0, 999999999}, {t0 + 1, 500000000},
+                                 {t0 + 7, 123456789}, {t0 + 7, 876543211}};
+    double first_el = 0, first_az = 0, moved = 0;
     start_clock();
-    EXPECT_EQ(day_count(0), 7306.0);   // 1970 Jan 1 0h, no ticks yet
-
-    now = 100;
-    start_clock();
-    EXPECT_NEAR(seconds_past(day_count(100), 100), 1.0 / 201, 1e-6);   // per_second starts at 200
-
-    for (int k = 0; k < 8; k++)
-        day_count(100);
-    day_count(101);   // nine readings after the first in the last second
-    day_count(101);
-    day_count(101);
-    EXPECT_NEAR(seconds_past(day_count(101), 101), 0.3, 1e-6);
-}
-
-TEST_F(Cycle, FractionNeverReachesAWholeSecond)
-{
-    // A first second that is cut short, then a fast one: more readings than
-    // the count of the second before.
-    now = 99;
-    start_clock();
-    day_count(100);   // per_second 0
-    double last = 0;
-    for (int k = 0; k < 1000; k++) {
-        double s = seconds_past(day_count(100), 100);
-        EXPECT_GT(s, last - 1e-9);
-        EXPECT_LT(s, 1.0);
-        last = s;
+    for (const timespec &r : readings) {
+        SCOPED_TRACE(std::to_string((long)r.tv_sec - (long)t0) + " s + " + std::to_string(r.tv_nsec) + " ns");
+        now = r;
+        track_one(0, 0, qth);
+        const double row_el = el, row_az = az;
+        double want_el, want_az;
+        look_at(r, &want_el, &want_az);
+        EXPECT_NEAR(row_el, want_el, 1e-6);
+        EXPECT_NEAR(fmod(row_az - want_az + 540, 360) - 180, 0, 1e-6);
+        // What the row shows: the same moment, within the rounding to 0.1.
+        double shown_az = 0, shown_el = 0;
+        ASSERT_EQ(sscanf(text_at(first_row, 12, 12).c_str(), "%lf %lf", &shown_az, &shown_el), 2);
+        EXPECT_LE(fabs(shown_el - want_el), 0.05 + 1e-9);
+        EXPECT_LE(fabs(fmod(shown_az - want_az + 540, 360) - 180), 0.05 + 1e-9);
+        // The clock line from the same reading: its whole second.
+        char text[40];
+        struct tm zulu = {};
+        gmtime_r(&r.tv_sec, &zulu);
+        strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y UTC", &zulu);
+        EXPECT_EQ(text_at(2, 6, 28), text);
+        if (r.tv_sec == t0 && r.tv_nsec == 0) {
+            first_el = want_el;
+            first_az = want_az;
+        } else if (r.tv_sec == t0) {
+            moved = std::max(moved, std::max(fabs(want_el - first_el), fabs(want_az - first_az)));
+        }
     }
+    // Within the first second the satellite moves far more than the target:
+    // a row for the whole second, or for a count of readings, would miss it.
+    EXPECT_GT(moved, 0.5);
 }
 
 TEST_F(Cycle, DateTextAndYear)
@@ -126,9 +159,8 @@ TEST_F(Cycle, ClockToYearAndDayOfYear)
         double day;
     } cases[] = {{946728000, 100, 1.5}, {820454400, 96, 1.0}, {1797939000, 126, 356.0 + 11.5 / 24}};
     for (const auto &c : cases) {
-        now = c.b - 1;
-        start_clock();   // the reading falls in a new second: no fraction
-        now = c.b;
+        now = {c.b, 0};
+        start_clock();
         track_one(0, 0, qth);
         EXPECT_EQ(year, c.year);
         EXPECT_NEAR(day, c.day, 1e-9);

@@ -31,9 +31,9 @@ constexpr double home_lat = 52.2053, home_lon = 0.1218;
 static const std::string molniya = "1 47719U 21016A   26331.62291707  .00000110  00000+0  00000+0 0  9993\n"
                                    "2 47719  63.1885 184.9361 7152658 268.8458  17.6113  2.00617329 42707\n";
 
-static time_t at_moment(void)
+static timespec at_moment(void)
 {
-    return (time_t)moment;
+    return timespec{(time_t)moment, 0};
 }
 
 struct Passes : ::testing::Test {

@@ -74,3 +74,19 @@ TEST(EpochDays, CenturyFollowsTheTwoLineRule)
         EXPECT_EQ(ds50, c.ds50);
     }
 }
+
+TEST(DayCount, OfAClockReadingWithItsFraction)
+{
+    const struct {
+        timespec t;
+        double days;
+    } cases[] = {
+        {{0, 0}, 7306.0},
+        {{0, 500000000}, 7306.0 + 0.5 / 86400},
+        {{86399, 999999999}, 7307.0 - 1e-9 / 86400},
+        {{1797939000, 250000000}, 7306.0 + 1797939000.25 / 86400},
+        {{-1, 0}, 7306.0 - 1.0 / 86400},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(days_at(c.t), c.days, 1e-7 / 86400) << c.t.tv_sec << " s " << c.t.tv_nsec << " ns";
+}
