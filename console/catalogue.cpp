@@ -96,7 +96,10 @@ static int read_entry(FILE *sat_id, bird_record *b, double *f)
 
     if (!next_word(sat_id, word, sizeof word))
         return 0;
-    snprintf(b->name, sizeof b->name, "%-*.*s", name_length, name_length, word);
+    // Shown as the terminal shows it, a character of several bytes as one
+    // '?', so that the name is cut and padded by characters, not bytes.
+    char shown[word_size];
+    snprintf(b->name, sizeof b->name, "%-*.*s", name_length, name_length, printable(word, shown, sizeof shown));
 
     if (!next_word(sat_id, word, sizeof word))
         return 0;   // a last name without a number is no entry

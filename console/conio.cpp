@@ -102,6 +102,23 @@ void textbackground(int colour)
     bg = (signed char)(colour & 7);
 }
 
+void normvideo(void)
+{
+    fg = bg = default_colour;
+}
+
+void console_size(int *cols, int *rows)
+{
+    *cols = screen_cols;
+    *rows = screen_rows;
+    if (!opened)
+        return;
+    int c, r;
+    term_size(&c, &r);
+    *cols = c < screen_cols ? c : screen_cols;
+    *rows = r < screen_rows ? r : screen_rows;
+}
+
 void _setcursortype(int shape)
 {
     if (opened)

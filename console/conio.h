@@ -13,7 +13,11 @@ void clrscr(void);
 void cprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void textcolor(int colour);
 void textbackground(int colour);   // lowest three bits
+void normvideo(void);              // the colours the terminal had at start
 void _setcursortype(int shape);    // 0 hidden, 2 normal
+// The part of the screen that the terminal shows: its size, at most the
+// screen's 80 by 25 (the whole screen without a terminal).
+void console_size(int *cols, int *rows);
 int kbhit(void);
 // Shows the screen as it stands, then waits up to `ms` milliseconds for a
 // key, returning at once when one comes; non-zero when a key is waiting.

@@ -136,6 +136,7 @@ void track(FILE *qth)
     }
     for (;;) {
         qth = follow_station(qth, read_clock().tv_sec);
+        show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);
         if (keycode == 0) {

@@ -10,12 +10,29 @@ static int lines;
 static int after_line;   // the last thing printed was a line that stays
 static int line_open;    // something printed since the last line end
 
+// Bytes that follow the first byte of a UTF-8 character of each length.
+static int continuation_bytes(unsigned char c)
+{
+    static const struct {
+        unsigned char low;
+        int follow;
+    } leads[] = {{0xf0, 3}, {0xe0, 2}, {0xc0, 1}};
+    for (const auto &l : leads)
+        if (c >= l.low && c <= 0xf7)
+            return l.follow;
+    return 0;
+}
+
 const char *printable(const char *text, char *out, int size)
 {
     int n = 0;
-    for (; text[n] && n < size - 1; n++) {
-        unsigned char c = (unsigned char)text[n];
-        out[n] = c >= ' ' && c <= '~' ? (char)c : '?';
+    for (const char *s = text; *s && n < size - 1; s++) {
+        unsigned char c = (unsigned char)*s;
+        out[n++] = c >= ' ' && c <= '~' ? (char)c : '?';
+        // A character of several bytes takes one '?'; a byte that cannot
+        // continue it starts a character of its own.
+        for (int k = continuation_bytes(c); k > 0 && ((unsigned char)s[1] & 0xc0) == 0x80; k--)
+            s++;
     }
     out[n] = '\0';
     return out;

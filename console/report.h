@@ -22,12 +22,15 @@ void report_stop(void);
 void report_end_line(void);
 
 // What the terminal shows of the report: the last loading line (empty when
-// there was none), and the lines that stay, in the order printed.  Every byte
-// that is not printable ASCII is shown as '?'.
+// there was none), and the lines that stay, in the order printed, through
+// printable.
 const char *report_loading(void);
 int report_count(void);           // lines that stay, kept or not
 const char *report_row(int n);    // 0 to report_count() - 1; "" past those kept
 
-// Copies `text` into `out` (of `size` bytes, cut to fit) with every byte that
-// is not printable ASCII replaced by '?'; returns `out`.
+// Copies `text` into `out` (of `size` bytes, cut to fit) with every
+// character that is not printable ASCII replaced by one '?': a UTF-8
+// character of several bytes counts as one, so the text keeps its width on
+// the screen; any other byte that is not printable ASCII is one '?' of its
+// own.  Returns `out`.
 const char *printable(const char *text, char *out, int size);

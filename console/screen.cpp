@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "../model/constants.h"
+#include "../observer/earth.h"
 #include "../observer/passes.h"
 #include "catalogue.h"
 #include "conio.h"
+#include "notice.h"
 #include "report.h"
 
 constexpr int parts_size = 80;
@@ -16,59 +18,256 @@ constexpr int black = 0;
 constexpr int light_grey = 15;   // as a background: the low three bits, 7
 constexpr int white = 15;
 
+constexpr int table_cols = 80;        // the table's last column
+constexpr int line_size = table_cols + 1;
+constexpr int number_size = 16;       // a number of the table and its end
+constexpr int name_cols = 40;         // row 1: the station's name, centred over columns 1 to 40
+constexpr int name_centre = 20;
+constexpr int coordinates_left = 42;  // row 1: the station's coordinates from here
+constexpr int notice_row = 3;         // what the program has to say while it tracks
+constexpr int header_row = 4;
+constexpr int right_left = 42;        // the first column of the values right of the table
+constexpr int right_width = table_cols - right_left + 1;
+
 static const char header[] = "Satellite   Azim. Elev.  Subsat. Point";
-// Over columns 42 to 80: each word ends over the values it names.
-static const char header_right[] = "  Range R.rate        MHz Next     UTC ";
 
 constexpr double light_speed = 299792.458;   // km/s
-constexpr double largest_mhz = 100000;       // from here the field shows stars
 
 constexpr int report_top = 18;                              // rows of the start-up report
 constexpr int report_rows = screen_rows - report_top + 1;
 
-// The start-up report under the table, in the colours in force at start:
-// the last loading line and the lines that stay; when they do not fit, the
-// loading line goes first, then the last row says how many more there are.
-static void show_report(void)
+// What is on the screen of what can change while tracking, so that each is
+// drawn again only when it changes.
+static int drawn;                  // layout has drawn the screen
+static int drawn_cols, drawn_rows; // the terminal's size it was drawn for
+static unsigned drawn_notice;      // notice_version() of row 3
+static double drawn_lat, drawn_lon, drawn_h;   // the station of row 1
+
+// True when a number as printed is zero, whatever its sign.
+static bool shows_zero(const char *text)
+{
+    return text[strspn(text, " -+0.")] == '\0';
+}
+
+// `v` with `decimals` decimals, right-aligned in `width` characters, into
+// `out`; stars across the width when it does not fit or is not a number.
+// A value that rounds to zero shows without a sign.
+static void fixed(char *out, int width, int decimals, double v)
+{
+    char text[line_size];
+    int n = std::isfinite(v) ? snprintf(text, sizeof text, "%*.*f", width, decimals, v) : -1;
+    if (n < 0 || n > width) {
+        memset(out, '*', (size_t)width);
+        out[width] = '\0';
+        return;
+    }
+    if (std::signbit(v) && shows_zero(text))
+        snprintf(text, sizeof text, "%*.*f", width, decimals, 0.0);
+    memcpy(out, text, (size_t)n + 1);
+}
+
+// What a field right of the table shows for satellite i at `now` (seconds
+// since 1970): at most `width` characters into `out`, "" for blanks.
+typedef void field_text(int i, time_t now, char *out, int width);
+
+static void range_text(int, time_t, char *out, int width)
+{
+    fixed(out, width, 0, range);   // km
+}
+
+static void rate_text(int, time_t, char *out, int width)
+{
+    fixed(out, width, 2, rrate);   // km/s
+}
+
+// The frequency as received: f (1 - range rate / c), MHz.
+static void mhz_text(int i, time_t, char *out, int width)
+{
+    if (freq[i] != 0)
+        fixed(out, width, 4, freq[i] * (1 - rrate / light_speed));
+    else
+        out[0] = '\0';
+}
+
+// The next rise (above the horizon: set) and its UTC time, blank until it
+// has been searched.
+static void event_text(int i, time_t now, char *out, int width)
+{
+    int found;
+    time_t at;
+    out[0] = '\0';
+    if (!known_event(i, now, &found, &at))
+        return;
+    const char *kind = el > 0 ? "LOS" : "AOS";
+    if (!found) {
+        snprintf(out, (size_t)width + 1, "%s --:--:--", kind);
+        return;
+    }
+    struct tm zulu = {};
+    gmtime_r(&at, &zulu);
+    snprintf(out, (size_t)width + 1, "%s %02d:%02d:%02d", kind, zulu.tm_hour, zulu.tm_min, zulu.tm_sec);
+}
+
+// The fields of columns 42 to 80.  Each keeps its first column blank, so
+// that a value that does not fit (stars) never joins the field before it;
+// a terminal too narrow for a whole field, with its header, shows none of it.
+static const struct right_field {
+    int left;           // first column, always blank
+    int width;          // columns, that blank one included
+    const char *head;   // header row text over the field, `width` wide
+    field_text *text;
+} right_fields[] = {
+    {42, 7, "  Range", range_text},
+    {49, 7, " R.rate", rate_text},
+    {56, 11, "        MHz", mhz_text},
+    {67, 13, " Next     UTC", event_text},
+};
+
+// The columns the terminal shows (at most the table's).
+static int shown_cols(void)
+{
+    int cols, rows;
+    console_size(&cols, &rows);
+    return cols;
+}
+
+// Columns 42 to 80 into `line`: every field that `cols` columns show whole,
+// for satellite i at `now`, or its header word when i < 0; blanks elsewhere.
+static void right_part(char *line, int cols, int i, time_t now)
+{
+    memset(line, ' ', right_width);
+    line[right_width] = '\0';
+    for (const auto &f : right_fields) {
+        if (f.left + f.width - 1 > cols)
+            continue;
+        char *at = line + (f.left - right_left);
+        if (i < 0) {
+            memcpy(at, f.head, (size_t)f.width);
+            continue;
+        }
+        char value[line_size];
+        f.text(i, now, value, f.width - 1);
+        size_t n = strlen(value);
+        memcpy(at + f.width - n, value, n);
+    }
+}
+
+// The start-up report under the table, in the colours the terminal had at
+// start: the last loading line and the lines that stay, in the rows from 18
+// to the terminal's last; when they do not fit, the loading line goes
+// first, then the last row says how many more there are.
+static void show_report(int rows_shown)
 {
     const char *rows[report_rows];
     char more[report_width + 1];
-    int lines = report_count(), n = 0;
+    int fit = rows_shown - report_top + 1, lines = report_count(), n = 0;
+    if (fit > report_rows)
+        fit = report_rows;
 
-    if (lines + 1 <= report_rows && report_loading()[0])
+    normvideo();
+    window(1, report_top, table_cols, screen_rows);
+    clrscr();
+    if (fit <= 0)
+        return;
+    if (lines + 1 <= fit && report_loading()[0])
         rows[n++] = report_loading();
-    for (int k = 0; k < lines && n < report_rows; k++)
+    for (int k = 0; k < lines && n < fit; k++)
         rows[n++] = report_row(k);
-    if (lines > report_rows) {
+    if (lines > fit) {
         snprintf(more, sizeof more, " ... and %d more start-up messages, left on the screen at the end",
-                 lines - (report_rows - 1));
-        rows[report_rows - 1] = more;
+                 lines - (fit - 1));
+        rows[fit - 1] = more;
     }
     for (int k = 0; k < n; k++) {
-        window(1, report_top + k, screen_cols, report_top + k);
-        cprintf("%.*s", screen_cols, rows[k]);
+        window(1, report_top + k, table_cols, report_top + k);
+        cprintf("%.*s", table_cols, rows[k]);
     }
+}
+
+// The station's name, centred over columns 1 to 40, cut at column 40;
+// counted in characters as the terminal shows them.
+static void show_name(const char *station)
+{
+    char shown[line_size];
+    int n = (int)strlen(printable(station, shown, sizeof shown));
+    int left = n < name_cols ? name_centre - n / 2 : 1;
+    window(left, 1, name_cols, 1);
+    cprintf("%.*s", name_cols, shown);
+}
+
+// Row 1, columns 42 to 80: the station in use, latitude with N or S,
+// longitude from -180 to 180 with E or W, height in km.
+static void show_coordinates(double lat, double lon, double h)
+{
+    double east = fmod(lon, 360);   // degrees
+    if (east > 180)
+        east -= 360;
+    else if (east < -180)
+        east += 360;
+    char tlat[number_size], tlon[number_size], th[number_size], line[line_size];
+    fixed(tlat, 8, 4, fabs(lat));
+    fixed(tlon, 9, 4, fabs(east));
+    fixed(th, 7, 3, h);
+    char ns = lat < 0 && !shows_zero(tlat) ? 'S' : 'N';
+    char ew = east < 0 && !shows_zero(tlon) ? 'W' : 'E';
+    snprintf(line, sizeof line, "%s %c %s %c %s km", tlat, ns, tlon, ew, th);
+    normvideo();
+    window(coordinates_left, 1, table_cols, 1);
+    cprintf("%-*.*s", table_cols - coordinates_left + 1, table_cols - coordinates_left + 1, line);
+}
+
+// Row 3: the run-time message that stands first, cut at column 80.
+static void show_notice(void)
+{
+    char shown[notice_size];
+    printable(notice_shown(), shown, sizeof shown);
+    normvideo();
+    window(1, notice_row, table_cols, notice_row);
+    cprintf("%-*.*s", table_cols, table_cols, shown);
+}
+
+void show_changes(void)
+{
+    int cols, rows;
+    console_size(&cols, &rows);
+    if (!drawn || cols != drawn_cols) {
+        char line[line_size];
+        right_part(line, cols, -1, 0);
+        normvideo();
+        window(right_left, header_row, table_cols, header_row);
+        cprintf("%s", line);
+        drawn_cols = cols;
+    }
+    if (!drawn || rows != drawn_rows) {
+        show_report(rows);
+        drawn_rows = rows;
+    }
+    if (!drawn || notice_version() != drawn_notice) {
+        show_notice();
+        drawn_notice = notice_version();
+    }
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    if (!drawn || lat != drawn_lat || lon != drawn_lon || h != drawn_h) {
+        show_coordinates(lat, lon, h);
+        drawn_lat = lat;
+        drawn_lon = lon;
+        drawn_h = h;
+    }
+    drawn = 1;
 }
 
 void layout(const char *station)
 {
-    char parts[parts_size];
-    int half = (int)(strlen(station) / 2);
-
     _setcursortype(0);
     atexit(exit_function2);
     window(1, 1, 40, 16);
     clrscr();
-    // A name of 40 characters or more does not fit the window asked for, so
-    // it is printed in the cleared area instead.
-    window(20 - half, 1, 80, 2);
-    cprintf("%s", station);
-    snprintf(parts, sizeof parts, "%s", header);
-    window(1, 4, 40, 5);
-    cprintf("%s", parts);
-    window(42, 4, screen_cols, 4);
-    cprintf("%s", header_right);
-    show_report();
+    show_name(station);
+    window(1, header_row, 40, header_row + 1);
+    cprintf("%s", header);
+    drawn = 0;
+    show_changes();
 }
 
 void show_clock(void)
@@ -83,33 +282,10 @@ void show_clock(void)
 // and the next rise (above the horizon: set) with its UTC time.
 static void show_row_right(int i, int k, time_t now)
 {
-    char right[parts_size];
-    char mhz[16] = "           ";
-    char when[16] = "        ";
-    int found;
-    time_t at;
-
-    if (freq[i] != 0) {
-        double received = freq[i] * (1 - rrate / light_speed);   // MHz
-        if (fabs(received) < largest_mhz)
-            snprintf(mhz, sizeof mhz, "%11.4f", received);
-        else
-            snprintf(mhz, sizeof mhz, "***********");
-    }
-    const char *kind = el > 0 ? "LOS" : "AOS";
-    if (known_event(i, now, &found, &at)) {
-        struct tm zulu = {};
-        gmtime_r(&at, &zulu);
-        if (found)
-            snprintf(when, sizeof when, "%02d:%02d:%02d", zulu.tm_hour, zulu.tm_min, zulu.tm_sec);
-        else
-            snprintf(when, sizeof when, "--:--:--");
-    } else {
-        kind = "   ";
-    }
-    snprintf(right, sizeof right, " %6.0f%7.2f%s %s %s ", range, rrate, mhz, kind, when);
-    window(42, k + first_row, screen_cols, k + first_row);
-    cprintf("%s", right);
+    char line[line_size];
+    right_part(line, shown_cols(), i, now);
+    window(right_left, k + first_row, table_cols, k + first_row);
+    cprintf("%s", line);
 }
 
 // Why the model gives no position, by its error code (constants.h).

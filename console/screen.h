@@ -7,15 +7,22 @@ constexpr int page_rows = 12;   // satellites shown at a time
 constexpr int first_row = 5;    // screen row of the first satellite
 
 // Hides the cursor, registers exit_function2 and draws the station file's
-// name, the table header and, in rows 18 to 25, the start-up report.  The
-// console must be open.
+// name (centred over columns 1 to 40, cut at column 40), then what
+// show_changes draws.  The console must be open.
 void layout(const char *station);
+// Draws again what has changed since it was drawn: for the terminal's
+// width, the header of the fields that it shows whole; for its height, the
+// start-up report in the rows from 18 that it shows; row 3, the run-time
+// message that stands first (notice.h); and in columns 42 to 80 of row 1,
+// the station in use.  Once a pass; cheap when nothing changed.
+void show_changes(void);
 // The clock line: `date` in white on black at column 6 of row 2.
 void show_clock(void);
 // Satellite i of the catalogue on page row k (0 to 11) at `now` (seconds
 // since 1970): columns 1 to 41 from az, el, satlat and satlon, columns 42 to
-// 80 from range, rrate, the satellite's frequency and its next rise or set;
-// in inverse video when el > 0.
+// 80 from range, rrate, the satellite's frequency and its next rise or set,
+// each of these fields only when the terminal shows it whole, stars across
+// it when its value does not fit; in inverse video when el > 0.
 void show_row(int i, int k, time_t now);
 // Why the table is empty, under its header: the list gave no entry, or
 // `listed` entries were all left out.

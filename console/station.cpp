@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../observer/earth.h"
 #include "folder.h"
+#include "notice.h"
 #include "report.h"
 
 char station[station_size];
@@ -109,26 +111,93 @@ static int try_station(const char *name)
     return 1;
 }
 
+// What a file that is not a regular file is, by its type.
+static const struct {
+    mode_t type;
+    const char *is;
+} file_types[] = {
+    {S_IFIFO, "is a FIFO, not a station file"},
+    {S_IFDIR, "is a folder, not a station file"},
+    {S_IFCHR, "is a device, not a station file"},
+    {S_IFBLK, "is a device, not a station file"},
+    {S_IFSOCK, "is a socket, not a station file"},
+};
+
+static const char *not_regular(mode_t mode)
+{
+    for (const auto &t : file_types)
+        if ((mode & S_IFMT) == t.type)
+            return t.is;
+    return "is not a regular file";
+}
+
+// Opens the station file afresh when it is a regular file, without ever
+// waiting: a FIFO put in its place between the look and the open must not
+// hold the program in the open.  nullptr, with the reason in `fault`, when
+// it cannot be used.
+static FILE *open_regular(struct stat *st, const char **fault, char *why, size_t size)
+{
+    int fd = open(station_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        snprintf(why, size, "cannot be read (%s)", strerror(errno));
+        *fault = why;
+        return nullptr;
+    }
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        *fault = not_regular(st->st_mode);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "r");
+    if (!f) {
+        snprintf(why, size, "cannot be read (%s)", strerror(errno));
+        *fault = why;
+        close(fd);
+    }
+    return f;
+}
+
+// Row 3 while the station file does not hold a good record; cleared when
+// it does again.
+static void say_station(const char *fault)
+{
+    char line[2 * notice_size];   // notice_set cuts it
+    if (fault)
+        snprintf(line, sizeof line, " %s: %s; the last good station is in use", station, fault);
+    else
+        line[0] = '\0';
+    notice_set(notice_station, line);
+}
+
 FILE *follow_station(FILE *current, time_t now)
 {
     struct stat st;
+    char why[station_size];
+    const char *fault = nullptr;
     if (!current || now == looked)
         return current;
     looked = now;
-    if (stat(station_path, &st) != 0 || (st.st_dev == open_dev && st.st_ino == open_ino))
-        return current;
-    FILE *renewed = fopen(station_path, "r");
-    if (!renewed)
-        return current;   // tried again a second later
-    if (fstat(fileno(renewed), &st) != 0 || !S_ISREG(st.st_mode)) {
-        fclose(renewed);
-        return current;
+    // The type is known before anything is opened: only a regular file is.
+    if (stat(station_path, &st) != 0) {
+        snprintf(why, sizeof why, "cannot be read (%s)", strerror(errno));
+        fault = why;
+    } else if (!S_ISREG(st.st_mode)) {
+        fault = not_regular(st.st_mode);
+    } else if (st.st_dev != open_dev || st.st_ino != open_ino) {
+        FILE *renewed = open_regular(&st, &fault, why, sizeof why);
+        if (renewed) {
+            open_dev = st.st_dev;
+            open_ino = st.st_ino;
+            fclose(current);
+            qth = current = renewed;
+        }
     }
-    open_dev = st.st_dev;
-    open_ino = st.st_ino;
-    fclose(current);
-    qth = renewed;
-    return renewed;
+    // The record as it is now; a bad one keeps the last good station.
+    if (!fault)
+        fault = station_read(current);
+    say_station(fault);
+    return current;
 }
 
 void select_station(int argc, char **argv, FILE *in)

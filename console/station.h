@@ -20,6 +20,11 @@ void select_station(int argc, char **argv, FILE *in);
 
 // At most once for every new value of `now` (seconds), looks whether the
 // station file's name now refers to another file, as after an editor saved
-// it by renaming a new file over it; if so, and it opens, the old stream is
-// closed and the new one returned (and kept in qth).  Otherwise `current`.
+// it by renaming a new file over it; if so, and it is a regular file that
+// opens, the old stream is closed and the new one returned (and kept in
+// qth).  Otherwise `current`.  Nothing but a regular file is ever opened, and
+// never so that the open could wait (a FIFO).  While the name gives no
+// regular file, or one whose record is not good, the station slot of row 3
+// says so with the reason, and that the last good station is in use; it is
+// cleared when a good record is read again.
 FILE *follow_station(FILE *current, time_t now);

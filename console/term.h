@@ -15,5 +15,7 @@ constexpr int key_forever = -1;
 // key comes) and returns 0 when none came.  A signal that ends the program
 // ends the wait at once, as a key.
 int term_key(int wait_ms, int codes[term_codes]);
+// The terminal's size in columns and rows, as it is now.
+void term_size(int *cols, int *rows);
 // The signal that asked the program to end, 0 when none did.
 int term_signal(void);

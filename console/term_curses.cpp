@@ -366,6 +366,12 @@ int term_key(int wait_ms, int codes[term_codes])
     }
 }
 
+void term_size(int *cols, int *rows)
+{
+    *cols = term ? COLS : screen_cols;
+    *rows = term ? LINES : screen_rows;
+}
+
 int term_signal(void)
 {
     return caught;

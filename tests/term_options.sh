@@ -24,7 +24,7 @@ done
 cp "$work"/home.qth "$work"/-m
 start "$(run_bw -m sgp4 -- -m)"
 check "-- then -m: the table" wait_for '^ISS  '
-check "-- then -m: the station file -m on row 1" test "$(row 1)" = "$(printf '%18s%s' '' -m)"
+check "-- then -m: the station file -m on row 1" test "$(row 1 | cut -c1-41)" = "$(printf '%18s%-23s' '' -m)"
 tm send-keys -t "$pane" q
 check "-- then -m: status 0, SGP4 from the -m before --" within sgp4_named
 start "$(run_bw home.qth --model sgp)"
@@ -78,7 +78,7 @@ mkdir -p "$data" "$work"/elsewhere
 cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$data"/
 start "cd '$work/elsewhere' && XDG_CONFIG_HOME='$work/config' '$bin' home.qth; echo status=\$?"
 check "from another folder: the files of \$XDG_CONFIG_HOME/birdwatch" wait_for '^ISS  '
-check "... and its station file, named on row 1" test "$(row 1)" = "$(printf '%15s%s' '' home.qth)"
+check "... and its station file, named on row 1" test "$(row 1 | cut -c1-41)" = "$(printf '%15s%-26s' '' home.qth)"
 tm send-keys -t "$pane" q
 check "... ends with status 0" wait_for 'status=0'
 start "cd '$work/elsewhere' && XDG_CONFIG_HOME= HOME='$work/nohome' '$bin' -d '$data'; echo status=\$?"

@@ -11,6 +11,7 @@ static int script_length, script_next;
 static long polls, first_poll, paints, waits, waited_ms;
 static int cursor = 2;
 static int trace;
+static int size_cols = 80, size_rows = 25;
 
 void script_trace(int on)
 {
@@ -90,6 +91,18 @@ int term_key(int wait_ms, int codes[term_codes])
     }
     codes[0] = script[script_next++];
     return 1;
+}
+
+void script_size(int cols, int rows)
+{
+    size_cols = cols;
+    size_rows = rows;
+}
+
+void term_size(int *cols, int *rows)
+{
+    *cols = size_cols;
+    *rows = size_rows;
 }
 
 int term_signal(void)

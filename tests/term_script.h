@@ -8,5 +8,7 @@ long script_polls(void);   // polls since the script was set
 long script_waits(void);   // timed waits since then, which find no key
 long script_waited_ms(void);   // their total length
 int script_cursor(void);   // the cursor shape last set
+// The size the terminal says it has (80 by 25 until a test sets another).
+void script_size(int cols, int rows);
 // When on, the backend writes its cursor changes and its closing to stderr.
 void script_trace(int on);

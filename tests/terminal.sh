@@ -12,7 +12,8 @@ source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
 # --- the screen, its columns, the clock and the colours
 start "$(run_bw home.qth)"
 check "table appears" wait_for 'Satellite   Azim. Elev.  Subsat. Point'
-check "station name centred on row 1" test "$(row 1)" = "$(printf '%15s%s' '' home.qth)"
+check "station name centred on row 1, its coordinates from column 42" \
+    test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 km')"
 check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point     Range R.rate        MHz Next     UTC"
 before=$(date -u +%s)
 clock1=$(row 2)

@@ -132,6 +132,24 @@ TEST(Catalogue, NamesArePaddedOrCutToEleven)
     EXPECT_DOUBLE_EQ(freq[1], 437.1);
 }
 
+TEST(Catalogue, NamesOfSeveralByteCharactersAreCutAndPaddedByCharacters)
+{
+    const struct {
+        const char *word;
+        const char *name;   // as the screen shows it
+    } cases[] = {
+        {"\xd0\xa1\xd0\x9f\xd0\xa3\xd0\xa2\xd0\x9d\xd0\x98\xd0\x9a-1", "???????" "-1  "},   // two bytes each
+        {"\xd0\xa1\xd0\x9f\xd0\xa3\xd0\xa2\xd0\x9d\xd0\x98\xd0\x9a\xd0\x98\xd0\x9a\xd0\x98S", "??????????S"},
+        {"\xe5\xa4\xa9\xe5\xae\xab-2", "??" "-2       "},                                       // three bytes each
+        {"\xf0\x9f\x9b\xb0\xef\xb8\x8fSAT\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", "??SAT??????"},
+    };
+    for (const auto &c : cases) {
+        load(std::string(c.word) + " 1\n", set("00001"));
+        ASSERT_EQ(birds, 1) << c.name;
+        EXPECT_STREQ(bird[0].name, c.name);
+    }
+}
+
 TEST(Catalogue, LastNameWithoutNumberIsNoEntry)
 {
     std::string report = load("A 1\nLONELY\n", set("00001"));

@@ -221,7 +221,7 @@ TEST_F(Passes, RightColumnsOfARow)
         {0, 39007, 7.25, 0, "  39007   7.25   145.7965"},
         {1, 400, 0.004, -3, "    400   0.00           "},   // no frequency
         {2, 38000, 0, 25, "  38000   0.00 10489.6750"},
-        {3, 38000, 0, 25, "  38000   0.00***********"},    // 100000 MHz or more
+        {3, 38000, 0, 25, "  38000   0.00 **********"},    // 100000 MHz or more: stars
     };
     for (const auto &c : cases) {
         range = c.range, rrate = c.rrate, el = c.el;

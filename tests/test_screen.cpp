@@ -2,14 +2,19 @@
 // and the exit handlers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/catalogue.h"
 #include "console/conio.h"
+#include "console/notice.h"
 #include "console/report.h"
 #include "console/screen.h"
+#include "helpers.h"
 #include "model/constants.h"
+#include "observer/earth.h"
 #include "term_script.h"
 
 // Text of screen row `row` (1-based) from column `col` (1-based), `n` wide.
@@ -32,8 +37,23 @@ struct Screen : ::testing::Test {
     {
         ASSERT_EQ(console_open(), 0);
         report_start(nullptr);   // no start-up report unless a test makes one
+        script_size(80, 25);
+    }
+    void TearDown() override
+    {
+        script_size(80, 25);
+        for (int slot = 0; slot < notice_slots; slot++)
+            notice_set(slot, "");
     }
 };
+
+// Makes `record` the last good station, as a read of the station file does.
+static void station_is(const std::string &record)
+{
+    FILE *f = text_stream(record);
+    ASSERT_EQ(station_read(f), nullptr) << record;
+    fclose(f);
+}
 
 TEST_F(Screen, StationNameIsCentredOnTheTopRow)
 {
@@ -51,13 +71,29 @@ TEST_F(Screen, StationNameIsCentredOnTheTopRow)
         EXPECT_EQ(text_at(4, 1, 38), "Satellite   Azim. Elev.  Subsat. Point");
         EXPECT_EQ(cell_at(4, 1).fg, default_colour);   // colours as at start
     }
-    // Forty characters or more: printed from the corner, wrapping at column 40.
-    console_open();
-    std::string long_name = std::string(40, 'a') + "bcd";
-    layout(long_name.c_str());
-    EXPECT_EQ(text_at(1, 1, 40), std::string(40, 'a'));
-    EXPECT_EQ(text_at(2, 1, 4), "bcd ");
-    EXPECT_EQ(text_at(1, 41, 1), " ");
+}
+
+TEST_F(Screen, StationNameIsCutAtColumnFortyAndCountedInCharacters)
+{
+    const struct {
+        std::string name;
+        std::string shown;   // columns 1 to 41
+    } cases[] = {
+        {std::string(40, 'a'), std::string(40, 'a') + " "},
+        {std::string(40, 'a') + "bcd", std::string(40, 'a') + " "},
+        {std::string(79, 'z'), std::string(40, 'z') + " "},
+        // Each character of several bytes is one '?': the width of the name.
+        {"\xc5\x9awiatowid.qth", std::string(13, ' ') + "?wiatowid.qth" + std::string(15, ' ')},
+        {"\xd0\xb4\xd0\xbe\xd0\xbc.qth", std::string(16, ' ') + "???.qth" + std::string(18, ' ')},
+        {"\xe2\x82\xac\xf0\x9f\x9b\xb0" + std::string(40, 'x'), "??" + std::string(38, 'x') + " "},
+        {"\033]2;x\007", std::string(16, ' ') + "?]2;x?" + std::string(19, ' ')},   // no escape obeyed
+    };
+    for (const auto &c : cases) {
+        console_open();
+        layout(c.name.c_str());
+        EXPECT_EQ(text_at(1, 1, 41), c.shown) << c.name;
+        EXPECT_EQ(text_at(2, 1, 80), std::string(80, ' ')) << c.name;   // nothing spills onto the clock's row
+    }
 }
 
 TEST_F(Screen, LayoutHidesTheCursorAndClearsOnlyTheUpperLeft)
@@ -144,6 +180,197 @@ TEST_F(Screen, RowTextInItsColumns)
         show_row(3, 7, 0);
         EXPECT_EQ(text_at(12, 1, 41), c.text);
         EXPECT_EQ(cell_at(12, 42).ch, ' ');
+    }
+}
+
+TEST_F(Screen, ValuesThatDoNotFitShowStarsAcrossTheirOwnField)
+{
+    snprintf(bird[3].name, sizeof bird[3].name, "%-11s", "ODD");
+    const double nan = std::nan("");
+    const struct {
+        double range, rrate, mhz;   // mhz: the listed frequency, 0 for none
+        const char *text;           // columns 42 to 66
+    } cases[] = {
+        {1234.4, -2.5, 145.8, "   1234  -2.50   145.8012"},
+        {999999.4, 0, 0, " 999999   0.00           "},
+        {999999.6, 0, 0, " ******   0.00           "},        // rounds to seven digits
+        {240042623530739040.0, 3, 0, " ******   3.00           "},
+        {1e10, -1.3, 150000, " ******  -1.30 **********"},     // stars never join the field before
+        {nan, nan, 145.8, " ****** ****** **********"},
+        {400, -0.004, 0, "    400   0.00           "},        // rounds to zero: no sign
+        {400, -0.0, 0, "    400   0.00           "},
+        {400, 0.004, 0, "    400   0.00           "},
+        {400, -99.994, 0, "    400 -99.99           "},
+        {400, -100, 0, "    400 ******           "},
+        {400, 999.994, 0, "    400 999.99           "},
+        {400, 1000, 0, "    400 ******           "},
+        {38000, 0, 99999.9999, "  38000   0.00 99999.9999"},
+        {38000, 0, 99999.99996, "  38000   0.00 **********"},    // rounds to 100000
+        {38000, 0, 10489.675, "  38000   0.00 10489.6750"},
+    };
+    for (const auto &c : cases) {
+        range = c.range, rrate = c.rrate, el = -10, freq[3] = c.mhz;
+        az = 10, satlat = 0, satlon = 0;
+        show_row(3, 0, 0);
+        EXPECT_EQ(text_at(5, 42, 39), c.text + std::string(14, ' ')) << c.range << " " << c.rrate << " " << c.mhz;
+        EXPECT_EQ(text_at(5, 1, 41), "ODD          10.0 -10.0    0N,   0.0E    ");   // the columns before stay
+    }
+    freq[3] = 0;
+}
+
+TEST_F(Screen, ANarrowTerminalShowsWholeFieldsOnly)
+{
+    snprintf(bird[3].name, sizeof bird[3].name, "%-11s", "ISS");
+    const char *const full_header = "  Range R.rate        MHz Next     UTC ";
+    const char *const full_row = "   1234  -2.50   145.8012";
+    const struct {
+        int cols;
+        int fields;   // of range, range rate, frequency, event: how many show
+    } cases[] = {{80, 4}, {79, 4}, {78, 3}, {72, 3}, {66, 3}, {65, 2}, {60, 2}, {55, 2},
+                 {54, 1}, {50, 1}, {48, 1}, {47, 0}, {43, 0}};
+    const int ends[] = {48, 55, 66, 80};   // in columns from 42: the header up to each field's end
+    for (const auto &c : cases) {
+        script_size(c.cols, 25);
+        console_open();
+        layout("home.qth");
+        int shown = c.fields ? ends[c.fields - 1] - 41 : 0;
+        EXPECT_EQ(text_at(4, 42, 39), std::string(full_header, shown) + std::string(39 - shown, ' ')) << c.cols;
+        range = 1234.4, rrate = -2.5, el = -10, freq[3] = 145.8;
+        show_row(3, 0, 0);
+        int row_shown = shown < 25 ? shown : 25;
+        EXPECT_EQ(text_at(5, 42, 39), std::string(full_row, row_shown) + std::string(39 - row_shown, ' ')) << c.cols;
+    }
+    // A terminal made wider or narrower while tracking: the header follows.
+    script_size(60, 25);
+    show_changes();
+    EXPECT_EQ(text_at(4, 42, 39), std::string(full_header, 14) + std::string(25, ' '));
+    script_size(100, 30);
+    show_changes();
+    EXPECT_EQ(text_at(4, 42, 39), full_header);
+    freq[3] = 0;
+}
+
+TEST_F(Screen, ReportRowsFitTheTerminalsHeight)
+{
+    const struct {
+        int rows, lines;
+        std::vector<std::string> shown;   // from row 18; then blanks to row 25
+    } cases[] = {
+        {25, 5, {" LOADING", " line 1", " line 2", " line 3", " line 4", " line 5"}},
+        {20, 2, {" LOADING", " line 1", " line 2"}},
+        {20, 3, {" line 1", " line 2", " line 3"}},   // the loading line gives way first
+        {20, 5, {" line 1", " line 2", " ... and 3 more start-up messages, left on the screen at the end"}},
+        {18, 2, {" ... and 2 more start-up messages, left on the screen at the end"}},
+        {18, 1, {" line 1"}},
+        {17, 5, {}},
+        {30, 12, {" line 1", " line 2", " line 3", " line 4", " line 5", " line 6", " line 7",
+                  " ... and 5 more start-up messages, left on the screen at the end"}},
+    };
+    for (const auto &c : cases) {
+        report_start(nullptr);
+        report_progress("LOADING");
+        for (int k = 1; k <= c.lines; k++)
+            report_line("line %d", k);
+        // Drawn at 25 rows first, then again for the terminal's height.
+        script_size(80, 25);
+        console_open();
+        layout("home.qth");
+        script_size(80, c.rows);
+        show_changes();
+        for (int row = 18; row <= 25; row++) {
+            size_t k = (size_t)(row - 18);
+            std::string want = k < c.shown.size() ? c.shown[k] : "";
+            EXPECT_EQ(text_at(row, 1, 80), want + std::string(80 - want.size(), ' ')) << c.rows << " rows, row " << row;
+        }
+    }
+    report_start(nullptr);
+}
+
+TEST_F(Screen, RowThreeShowsTheRunTimeMessageWhenItChanges)
+{
+    layout("home.qth");
+    EXPECT_EQ(text_at(3, 1, 80), std::string(80, ' '));
+    const std::string bad = " home.qth: latitude 95 is not from -90 to 90 degrees; the last good station is in use";
+    notice_set(notice_station, bad.c_str());
+    show_changes();
+    EXPECT_EQ(text_at(3, 1, 80), bad.substr(0, 80));   // cut at column 80
+    EXPECT_EQ(cell_at(3, 2).fg, default_colour);
+    EXPECT_EQ(text_at(4, 1, 9), "Satellite");          // nothing spills onto the header
+
+    // Drawn only when a line changes: what covers the row stays until then.
+    window(1, 3, 80, 3);
+    cprintf("%s", std::string(80, '#').c_str());
+    show_changes();
+    EXPECT_EQ(text_at(3, 1, 80), std::string(80, '#'));
+    notice_set(notice_elements, " Element sets read again");
+    show_changes();
+    EXPECT_EQ(text_at(3, 1, 80), bad.substr(0, 80));   // the station's line stands first
+
+    const struct {
+        const char *station, *elements;
+        std::string shown;
+    } cases[] = {
+        {"", " Element sets read again", " Element sets read again"},
+        {" \xc3\xa9t\xc3\xa9.qth: is a FIFO, not a station file", "", " ?t?.qth: is a FIFO, not a station file"},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        notice_set(notice_station, c.station);
+        notice_set(notice_elements, c.elements);
+        show_changes();
+        EXPECT_EQ(text_at(3, 1, 80), c.shown + std::string(80 - c.shown.size(), ' ')) << c.shown;
+    }
+}
+
+TEST_F(Screen, RowOneShowsTheStationInUse)
+{
+    const struct {
+        const char *record;
+        const char *shown;   // columns 42 to 80
+    } cases[] = {
+        {"52.2053 0.1218 0.02", " 52.2053 N    0.1218 E   0.020 km"},
+        {"-33.9 -18.4 -0.4", " 33.9000 S   18.4000 W  -0.400 km"},
+        {"40 254.7 1.6", " 40.0000 N  105.3000 W   1.600 km"},   // east of 180: west
+        {"40 -200 1.6", " 40.0000 N  160.0000 E   1.600 km"},
+        {"90 180 100", " 90.0000 N  180.0000 E 100.000 km"},
+        {"-90 -180 -0.5", " 90.0000 S  180.0000 W  -0.500 km"},
+        {"-0.00001 -360 -0.0001", "  0.0000 N    0.0000 E   0.000 km"},   // zero has no sign
+        {"0 359.99999 0", "  0.0000 N    0.0000 E   0.000 km"},
+    };
+    station_is("0 0 0");
+    layout("home.qth");
+    for (const auto &c : cases) {
+        station_is(c.record);
+        show_changes();
+        EXPECT_EQ(text_at(1, 42, 39), c.shown + std::string(39 - strlen(c.shown), ' ')) << c.record;
+        EXPECT_EQ(text_at(1, 16, 8), "home.qth");
+        EXPECT_EQ(text_at(1, 41, 1), " ");
+    }
+    station_is("52.2053 0.1218 0.02");
+}
+
+TEST(Printable, EveryCharacterIsOneColumn)
+{
+    const struct {
+        const char *text;
+        int size;
+        const char *shown;
+    } cases[] = {
+        {"home.qth", 80, "home.qth"},
+        {"abcdef", 4, "abc"},                                 // cut to the buffer
+        {"\xc5\x9awiat", 80, "?wiat"},                        // two bytes
+        {"\xe2\x82\xac!", 80, "?!"},                          // three
+        {"\xf0\x9f\x9b\xb0!", 80, "?!"},                      // four
+        {"\xc5\x9a\xc5\x9a\xc5\x9a", 3, "??"},                // cut by characters
+        {"\x80\xbf", 80, "??"},                               // bytes that continue nothing
+        {"\xc5" "A", 80, "?A"},                               // a character cut short
+        {"\xe2\x82", 80, "?"},                                // cut at the end
+        {"\xf8\x80\xff", 80, "???"},                          // no UTF-8 at all
+        {"\033[31m\t\x7f", 80, "?[31m??"},                    // control bytes
+    };
+    for (const auto &c : cases) {
+        char out[80];
+        EXPECT_STREQ(printable(c.text, out, c.size), c.shown) << c.text;
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/notice.h"
 #include "console/report.h"
 #include "console/station.h"
 #include "observer/earth.h"
@@ -31,6 +33,7 @@ struct Station : ::testing::Test {
         if (qth)
             fclose(qth);
         qth = nullptr;
+        notice_set(notice_station, "");
         EXPECT_EQ(chdir(was.c_str()), 0);
     }
     // Runs the selection with these arguments and typed text; returns what it
@@ -213,4 +216,70 @@ TEST_F(Station, ANewFileSavedOverTheNameIsFollowed)
     ASSERT_EQ(unlink("home.qth"), 0);
     EXPECT_EQ(follow_station(qth, 1002), now);
     EXPECT_EQ(follow_station(nullptr, 1003), nullptr);   // a pipe is never followed
+}
+
+TEST_F(Station, WhileTheFileHoldsNoGoodRecordRowThreeSaysWhy)
+{
+    select({"home.qth"}, "");
+    ASSERT_NE(qth, nullptr);
+    const std::string kept = "; the last good station is in use";
+    const struct {
+        const char *what;
+        void (*make)(const temp_dir &dir);   // puts something in the file's place
+        std::string said;                    // on row 3; "" for nothing
+    } cases[] = {
+        {"a good record", [](const temp_dir &d) { d.write("home.qth", "52.2 0.12 0.02\n"); }, ""},
+        {"saved in place, impossible",
+         [](const temp_dir &d) { d.write("home.qth", "95 0 0\n"); },
+         " home.qth: latitude 95 is not from -90 to 90 degrees" + kept},
+        {"good again", [](const temp_dir &d) { d.write("home.qth", "-33.9 18.4 0\n"); }, ""},
+        {"renamed over it, impossible",
+         [](const temp_dir &d) {
+             d.write("new.qth", "10 0 200\n");
+             EXPECT_EQ(rename(d.file("new.qth").c_str(), d.file("home.qth").c_str()), 0);
+         },
+         " home.qth: height 200 is not from -0.5 to 100 km" + kept},
+        {"deleted", [](const temp_dir &d) { EXPECT_EQ(unlink(d.file("home.qth").c_str()), 0); },
+         " home.qth: cannot be read (No such file or directory)" + kept},
+        {"a FIFO", [](const temp_dir &d) { EXPECT_EQ(mkfifo(d.file("home.qth").c_str(), 0600), 0); },
+         " home.qth: is a FIFO, not a station file" + kept},
+        {"a good file again",
+         [](const temp_dir &d) {
+             d.write("new.qth", "40 -105.3 1.6\n");
+             EXPECT_EQ(rename(d.file("new.qth").c_str(), d.file("home.qth").c_str()), 0);
+         },
+         ""},
+        {"a folder",
+         [](const temp_dir &d) {
+             EXPECT_EQ(unlink(d.file("home.qth").c_str()), 0);
+             EXPECT_EQ(mkdir(d.file("home.qth").c_str(), 0700), 0);
+         },
+         " home.qth: is a folder, not a station file" + kept},
+        {"a file once more",
+         [](const temp_dir &d) {
+             EXPECT_EQ(rmdir(d.file("home.qth").c_str()), 0);
+             d.write("home.qth", "51.5 -0.1 0.01\n");
+         },
+         ""},
+    };
+    double last_lat = 52.2;
+    time_t now = 2000;
+    for (const auto &c : cases) {
+        c.make(dir);
+        // A FIFO opened to read would wait for a writer: the alarm ends the
+        // test instead of leaving it hung.
+        alarm(10);
+        follow_station(qth, ++now);
+        alarm(0);
+        EXPECT_EQ(std::string(notice_shown()), c.said) << c.what;
+        double lat, lon, h;
+        station_values(&lat, &lon, &h);
+        if (c.said.empty())
+            last_lat = lat;
+        else
+            EXPECT_EQ(lat, last_lat) << c.what;   // the last good station stays in use
+    }
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    EXPECT_EQ(lat, 51.5);
 }
