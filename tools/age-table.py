@@ -2,16 +2,25 @@
 python3-sgp4), with which the published sets are fitted, on the same sets,
 at ages from 0 to 30 days after their epochs.  Prints, by orbit class, the
 median and largest difference in position and in pointing from a station.
-    usage: /usr/bin/python3 tools/age-table.py LOOK FOLDER [--ours]
+    usage: /usr/bin/python3 tools/age-table.py LOOK FOLDER [--ours] [--made N]
     (LOOK: build/look; FOLDER: one with sat-id.dat and keps.dat; --ours:
-    against the program's own SGP4, --model sgp4, instead of the package's)
+    against the program's own SGP4, --model sgp4, instead of the package's;
+    --made N: N more sets of each high class, MEO, GEO and Molniya, made in
+    the shape of real ones, with FOLDER's)
 """
 import math
+import os
+import random
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 
 from sgp4.api import Satrec
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests'))
+import make_sets  # noqa: E402
 
 AGES = [0, 7, 14, 30]                 # days after the epoch
 SAMPLES = [k * 1800 for k in range(48)]   # through one day, seconds
@@ -38,9 +47,67 @@ def orbit_class(sat):
     return 'MEO'
 
 
+MADE_EPOCH = 1795910400   # 2026 Nov 29 0h UTC, about the example's epochs
+
+# The shapes of real sets of each high class: (name, inclination deg,
+# eccentricity, mean motion rev/day, argument of perigee deg or None for
+# any, first derivative of the mean motion rev/day^2, B*), each value drawn
+# from its range.
+SHAPES = {
+    'MEO': [
+        ('GPS', (54.5, 56.5), (0.001, 0.02), (2.0055, 2.0058), None, (-5e-7, 5e-7), (0, 0)),
+        ('GLONASS', (64.3, 65.5), (0.0005, 0.003), (2.1314, 2.1316), None, (-5e-7, 5e-7), (0, 0)),
+        ('GALILEO', (54.5, 57.5), (0.0001, 0.0008), (1.7047, 1.7049), None, (-1e-7, 1e-7), (0, 0)),
+        ('BEIDOU', (54.5, 56.5), (0.0005, 0.003), (1.8625, 1.8627), None, (-1e-7, 1e-7), (0, 0)),
+    ],
+    'GEO': [
+        ('GEO', (0.005, 0.1), (0.0001, 0.0006), (1.0026, 1.0028), None, (-3e-6, 3e-6), (0, 0)),
+        ('GEO-INCL', (1.0, 14.0), (0.0002, 0.001), (1.0025, 1.0029), None, (-3e-6, 3e-6), (0, 0)),
+    ],
+    'Molniya': [
+        ('MOLNIYA', (62.5, 64.5), (0.68, 0.74), (2.0055, 2.0070), (250.0, 290.0), (-1e-6, 1e-6), (0, 2e-3)),
+    ],
+}
+
+
+def made_sets(count, folder):
+    """Adds `count` sets of each high class to the sat-id.dat and keps.dat of
+    `folder`, drawn with a fixed seed so that the table can be made again."""
+    draw = random.Random(20261129)
+    number = 91000
+    with open(os.path.join(folder, 'sat-id.dat'), 'a') as ids, open(os.path.join(folder, 'keps.dat'), 'a') as keps:
+        for cls, shapes in SHAPES.items():
+            for k in range(count):
+                name, incl, ecc, motion, argp, ndot, bstar = shapes[k % len(shapes)]
+                u = lambda r: draw.uniform(*r)
+                number += 1
+                lines = make_sets.two_lines(number, MADE_EPOCH + draw.uniform(0, 86400), u(incl), draw.uniform(0, 360),
+                                            u(ecc), u(argp) if argp else draw.uniform(0, 360), draw.uniform(0, 360),
+                                            u(motion), u(ndot), u(bstar))
+                label = '%s-%d' % (name[:7], k + 1)
+                ids.write('%s %d\n' % (label, number))
+                keps.write('%s\n%s\n%s\n' % (label, lines[0], lines[1]))
+
+
 def main():
-    look, folder = sys.argv[1], sys.argv[2]
-    ours = '--ours' in sys.argv[3:]
+    args = sys.argv[1:]
+    against_ours = '--ours' in args
+    count = int(args[args.index('--made') + 1]) if '--made' in args else 0
+    look, folder = args[0], args[1]
+    if count:
+        scratch = tempfile.mkdtemp()
+        for name in ('sat-id.dat', 'keps.dat'):
+            shutil.copy(os.path.join(folder, name), scratch)
+        made_sets(count, scratch)
+        try:
+            table(look, scratch, against_ours)
+        finally:
+            shutil.rmtree(scratch)
+    else:
+        table(look, folder, against_ours)
+
+
+def table(look, folder, against_ours):
     sets = {}
     lines = open(folder + '/keps.dat').read().splitlines()
     for k, line in enumerate(lines):
@@ -60,7 +127,7 @@ def main():
             out = subprocess.run([look, 'positions', folder] + [str(t) for t in times], check=True,
                                  capture_output=True, text=True).stdout
             reference = {}
-            if ours:
+            if against_ours:
                 out4 = subprocess.run([look, 'positions', '--model', 'sgp4', folder] + [str(t) for t in times],
                                       check=True, capture_output=True, text=True).stdout
                 for row in out4.splitlines():
@@ -73,7 +140,7 @@ def main():
                     continue
                 t = int(f[1])
                 ours = [float(v) for v in f[2:5]]
-                if ours:
+                if against_ours:
                     if t not in reference:
                         continue
                     theirs = reference[t]
