@@ -248,7 +248,7 @@ static const char *outside_model(void)
         return "its eccentricity is not below 1";
     // A day of the year is 1.0 (January 1 0h) up to the end of day 366.
     if (!(kday >= first_day && kday < end_day))
-        return "its epoch day is not from 1 to 366.99999999";
+        return "its epoch day is outside 1 to 366.99999999";
     return nullptr;
 }
 

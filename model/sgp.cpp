@@ -74,6 +74,10 @@ void sgp(double tsince)
     e = e6a;
     if (a > qo)
         e = 1 - qo / a;
+    if (a * (1 + e) < ae) {
+        orbit_error = error_decayed;   // even the apogee is below the surface
+        return;
+    }
     p = a * (1 - e * e);
     xnodes = xnodeo + xnodot * t;
     omgas = omegao + omgdt * t;

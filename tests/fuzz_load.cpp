@@ -1,19 +1,28 @@
 // libFuzzer target over the loading of "sat-id.dat" and "keps.dat": the input
 // up to its first NUL byte is the list, the rest the element file (with no
-// NUL, the whole input is both).
+// NUL, the whole input is both), loaded under each model and every set kept
+// propagated.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "console/catalogue.h"
+#include "model/constants.h"
+#include "model/sgp4.h"
 
 static FILE *stream(const uint8_t *data, size_t size)
 {
     // fmemopen wants a buffer of at least one byte.
     return size ? fmemopen(const_cast<uint8_t *>(data), size, "r") : fopen("/dev/null", "r");
 }
+
+// The moments each kept set is propagated to, minutes from its epoch: the
+// epoch, a day either side, two years either side (the deep-space integrator
+// steps through them).
+static const double moments[] = {0, 1440, -1440, 1e6, -1e6};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -23,26 +32,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t *keps = nul ? nul + 1 : data;
     size_t keps_size = nul ? size - list_size - 1 : size;
 
-    FILE *sat_id = stream(data, list_size);
-    FILE *keps_data = stream(keps, keps_size);
-    load_catalogue(sat_id, keps_data, quiet);
-    fclose(sat_id);
-    fclose(keps_data);
+    for (int16_t model : {model_sgp, model_sgp4}) {
+        orbit_model = model;
+        FILE *sat_id = stream(data, list_size);
+        FILE *keps_data = stream(keps, keps_size);
+        load_catalogue(sat_id, keps_data, quiet);
+        fclose(sat_id);
+        fclose(keps_data);
 
-    // Every kept satellite has a loaded set inside the model's domain and a
-    // padded name.
-    if (birds < 0 || birds > max_birds)
-        __builtin_trap();
-    for (int k = 0; k < birds; k++) {
-        if (bird[k].id != 0 || strlen(bird[k].name) != name_length)
+        // Every kept satellite has a loaded set inside the model's domain and a
+        // padded name.
+        if (birds < 0 || birds > max_birds)
             __builtin_trap();
-        const double elements[] = {kdays[k], xmos[k], xnodeos[k], omegaos[k], eos[k],
-                                   xincls[k], xnos[k], xndt2os[k], xndt6os[k]};
-        for (double e : elements)
-            if (!std::isfinite(e))
+        for (int k = 0; k < birds; k++) {
+            if (bird[k].id != 0 || strlen(bird[k].name) != name_length)
                 __builtin_trap();
-        if (!(xnos[k] > 0) || !(eos[k] < 1))
-            __builtin_trap();
+            const double elements[] = {kdays[k], xmos[k], xnodeos[k], omegaos[k], eos[k],
+                                       xincls[k], xnos[k], xndt2os[k], xndt6os[k]};
+            for (double e : elements)
+                if (!std::isfinite(e))
+                    __builtin_trap();
+            if (!(xnos[k] > 0) || !(eos[k] < 1) || !(kdays[k] >= 1 && kdays[k] < 367))
+                __builtin_trap();
+        }
+        // Every propagation ends, and gives a finite position at or above the
+        // earth's surface or no position with a reason.
+        for (int k = 0; k < birds; k++) {
+            use_set(k);
+            iflag = 1;
+            for (double t : moments) {
+                propagate(t);
+                if (orbit_error < 0 || orbit_error >= error_codes)
+                    __builtin_trap();
+                if (orbit_error)
+                    continue;
+                const double state[] = {x, y, z, xdot, ydot, zdot};
+                for (double v : state)
+                    if (!std::isfinite(v))
+                        __builtin_trap();
+                if (sqrt(x * x + y * y + z * z) < xkmper * (1 - 1e-9))
+                    __builtin_trap();
+            }
+        }
     }
+    orbit_model = model_sgp;
     return 0;
 }

@@ -341,24 +341,40 @@ TEST(Catalogue, SetsOutsideTheModelAreSkipped)
         std::string l = line2;
         return with_checksum(l.replace(offset, text.size(), text));
     };
+    // Columns 19 to 32: the epoch year and day.
+    auto line1_with = [&](const std::string &epoch) { return iss_line1("25544", epoch); };
+    const char day_outside[] = "its epoch day is outside 1 to 366.99999999";
     const struct {
-        std::string second;
+        std::string first, second;
         const char *why;
     } cases[] = {
-        {line2_with(52, " 0.00000000"), "its mean motion is not above 0"},
-        {line2_with(52, "-15.4963936"), "its mean motion is not above 0"},
-        {line2_with(52, "        nan"), "a field is not a finite number"},
-        {line2_with(52, "      1e999"), "a field is not a finite number"},
-        {line2_with(8, "     inf"), "a field is not a finite number"},
+        {line1, line2_with(52, " 0.00000000"), "its mean motion is not above 0"},
+        {line1, line2_with(52, "-15.4963936"), "its mean motion is not above 0"},
+        {line1, line2_with(52, "        nan"), "a field is not a finite number"},
+        {line1, line2_with(52, "      1e999"), "a field is not a finite number"},
+        {line1, line2_with(8, "     inf"), "a field is not a finite number"},
+        {line1_with("26999999999999"), line2, day_outside},   // day 1e12: SGP4's integrator for good
+        {line1_with("2610000000.000"), line2, day_outside},   // day 1e7
+        {line1_with("26367.00000000"), line2, day_outside},
+        {line1_with("26000.99999999"), line2, day_outside},
+        {line1_with("26000.00000000"), line2, day_outside},
+        {line1_with("26-01.00000000"), line2, day_outside},
+        {line1_with("26001.00000000"), line2, nullptr},   // the first and the last day are in
+        {line1_with("24366.99999999"), line2, nullptr},
     };
     for (const auto &c : cases) {
         // The set outside the model is skipped; a later good one is taken.
-        std::string report = load("ISS 25544", line1 + "\n" + c.second + "\n" + set("25544", "333.00000000"));
-        ASSERT_EQ(birds, 1) << c.second;
+        std::string report = load("ISS 25544", c.first + "\n" + c.second + "\n" + set("25544", "333.00000000"));
+        ASSERT_EQ(birds, 1) << c.first << "\n" << c.second;
+        if (!c.why) {
+            EXPECT_EQ(kdays[0], atof(c.first.substr(20, 12).c_str())) << c.first;
+            EXPECT_EQ(report, loaded("ISS        "));
+            continue;
+        }
         EXPECT_EQ(kdays[0], 333.0);
         EXPECT_EQ(report, " \n Element set for ISS         skipped: " + std::string(c.why) + "\n" +
                               loaded("ISS        "));
-        report = load("ISS 25544", line1 + "\n" + c.second + "\n");
+        report = load("ISS 25544", c.first + "\n" + c.second + "\n");
         EXPECT_EQ(birds, 0);
     }
 }
@@ -411,6 +427,9 @@ TEST(Catalogue, OldAndFutureSetsAreReported)
                         " \n Element set for S3          is 20 days old"},
         {4, epoch + 20, " \n 4 element sets are older than 14 days; the oldest is S2          at 30 days"},
         {4, epoch + 20 - 10, ""},   // only S2 is old: 20 days
+        // Day counts far past an integer's range: the whole days as they are.
+        {1, 1e19, " \n Element set for S1          is 9999999999999971328 days old"},
+        {1, -1e19, " \n Element set for S1          is 10000000000000028672 days in the future"},
     };
     for (const auto &c : cases) {
         std::string got = report_at(c.sets, c.now);

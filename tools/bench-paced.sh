@@ -4,9 +4,15 @@
 # processor time as a share of one core (utime plus stime from /proc), its
 # wake-ups a second (voluntary context switches), and how soon a key acts:
 # a scroll key shows on the screen, a quit key ends the program.
-#   usage: tools/bench-paced.sh [BIRDWATCH] [SECONDS] [OPTIONS...]   (after tools/test.sh)
-#   (OPTIONS go to the program, such as --model sgp4)
+#   usage: tools/bench-paced.sh [--folder DIR] [BIRDWATCH] [SECONDS] [OPTIONS...]   (after tools/test.sh)
+#   (OPTIONS go to the program, such as --model sgp4; DIR holds sat-id.dat,
+#   keps.dat and home.qth to run on instead of the example's)
 set -euo pipefail
+folder=example
+if [ "${1:-}" = --folder ]; then
+    folder=$(realpath "$2")
+    shift 2
+fi
 cd "$(dirname "$0")/.."
 bin=$(realpath "${1:-build/birdwatch}")
 seconds=${2:-10}
@@ -16,7 +22,7 @@ sock=birdwatch-bench-$$
 work=$(mktemp -d)
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cp example/sat-id.dat example/keps.dat example/home.qth "$work"/
+cp "$folder"/sat-id.dat "$folder"/keps.dat "$folder"/home.qth "$work"/
 printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
 chmod +x "$work"/bw
 tm new-session -d -s bench -x 80 -y 25 "cd '$work' && ./bw $options home.qth 2>/dev/null; sleep 100000"
@@ -35,13 +41,19 @@ awk -v t=$((t1 - t0)) -v n=$((n1 - n0)) -v w=$((w1 - w0)) -v s0="$s0" -v s1="$s1
     printf "paced cycle over %.1f s: %.2f%% of one core as utime+stime (%.3f%% from schedstat), %.1f wake-ups a second\n",
         span, 100 * t / hz / span, 100 * n / 1e9 / span, w / span }'
 
-# How soon a key acts, from the moment tmux has passed it on.
-shows_on_row5() { tm capture-pane -t bench -p | sed -n 5p | grep -q "^$1"; }
+# How soon a key acts, from the moment tmux has passed it on: the page moves
+# by one, so the name of row 6 comes to row 5 (unless the page cannot move).
+name_on() { tm capture-pane -t bench -p | sed -n "$1p" | cut -c1-11; }
 stamp() { date +%s%N; }
+second=$(name_on 6)
 k0=$(stamp); tm send-keys -t bench Up
-until shows_on_row5 CSS; do :; done
+until [ "$(name_on 5)" = "$second" ] || [ $(( $(stamp) - k0 )) -gt 5000000000 ]; do :; done
 k1=$(stamp)
-echo "scroll key to the moved page on the screen: $(( (k1 - k0) / 1000000 )) ms (tmux's own capture included)"
+if [ "$(name_on 5)" = "$second" ]; then
+    echo "scroll key to the moved page on the screen: $(( (k1 - k0) / 1000000 )) ms (tmux's own capture included)"
+else
+    echo "scroll key: the page did not move in 5 s (a page that holds every satellite cannot)"
+fi
 k0=$(stamp); tm send-keys -t bench x
 while [ -d /proc/"$pid" ]; do :; done
 k1=$(stamp)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target over the catalogue loading with clang and runs
+# Builds the libFuzzer target over the catalogue loading (and the propagation
+# of every set it keeps, under both models) with clang and runs
 # it for a bounded time.   usage: tools/fuzz.sh [SECONDS]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,7 +8,8 @@ seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
-    tests/fuzz_load.cpp model/constants.cpp model/conv.cpp model/thetag.cpp console/catalogue.cpp console/report.cpp -o "$out/fuzz_load"
+    tests/fuzz_load.cpp model/constants.cpp model/conv.cpp model/thetag.cpp model/sgp.cpp model/sgp4.cpp \
+    console/catalogue.cpp console/report.cpp -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file.
 cp example/sat-id.dat "$out/corpus/seed-list"
 cp example/keps.dat "$out/corpus/seed-keps"
