@@ -8,6 +8,7 @@
 #include "../observer/passes.h"
 #include "catalogue.h"
 #include "conio.h"
+#include "follow.h"
 #include "screen.h"
 #include "station.h"
 
@@ -116,8 +117,12 @@ static void wait_for_frame(long *last_frame, int offset)
     int key = kbwait((int)((due - now + 999999) / 1000000));
     *last_frame = due;
     int rows = birds - offset < page_rows ? birds - offset : page_rows;
-    if (!key)
-        search_one(offset, rows, read_clock().tv_sec);
+    if (!key) {
+        timespec reading = read_clock();
+        search_one(offset, rows, reading.tv_sec);
+        follow_step(reading);
+        show_status();
+    }
 }
 
 void track(FILE *qth)

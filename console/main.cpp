@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "../control/control.h"
 #include "../model/constants.h"
 #include "../model/thetag.h"
 #include "catalogue.h"
@@ -46,6 +47,9 @@ int main(int argc, char **argv)
     load_catalogue(sat_id, keps_data, stdout);
     report_model();
     report_ages(days_of(time(nullptr)));
+    status = check_late_options();
+    if (status >= 0)
+        return status;
     char *named[] = {argv[0], (char *)station_arg};
     select_station(station_arg ? 2 : 1, named, stdin);
     // The messages stay on the terminal's normal screen: end their line, so
@@ -57,7 +61,10 @@ int main(int argc, char **argv)
         return 1;
     }
     layout(station);
+    term_watch(control_fill, control_serve);
     track(qth);
+    term_watch(nullptr, nullptr);
+    control_close();
     int sig = term_signal();
     return sig ? 128 + sig : 0;
 }

@@ -5,6 +5,8 @@
 #include <getopt.h>
 
 #include "../model/constants.h"
+#include "../control/control.h"
+#include "follow.h"
 #include "folder.h"
 #include "report.h"
 
@@ -30,6 +32,14 @@ static const char usage[] =
     "  -m, --model MODEL   sgp (Spacetrack Report No. 3, the default) or sgp4\n"
     "                      (SGP4 and its deep-space part, with which the\n"
     "                      published element sets are fitted)\n"
+    "      --rotator HOST:PORT  steer the antenna through hamlib's rotctld there\n"
+    "                      (a bare PORT: on this machine; rotctld's is 4533)\n"
+    "      --radio HOST:PORT    tune the radio for the Doppler shift through\n"
+    "                      hamlib's rigctld there (its port is 4532)\n"
+    "      --follow NAME   the satellite of sat-id.dat to follow (default: the\n"
+    "                      passes as they come)\n"
+    "      --rotator-step DEG   move the antenna when it is off by more (default 2)\n"
+    "      --radio-step HZ      retune when a frequency moved by this (default 10)\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -76,6 +86,11 @@ static const struct {
 } options[] = {
     {"folder", 'd', required_argument, take_folder, goes_on, "the path of a folder"},
     {"model", 'm', required_argument, take_model, goes_on, "sgp or sgp4"},
+    {"rotator", 0, required_argument, take_rotator, goes_on, "HOST:PORT or PORT, with a host that is known"},
+    {"radio", 0, required_argument, take_radio, goes_on, "HOST:PORT or PORT, with a host that is known"},
+    {"follow", 0, required_argument, take_follow, goes_on, "the name of a satellite of sat-id.dat"},
+    {"rotator-step", 0, required_argument, take_rotator_step, goes_on, "degrees, more than 0 and up to 90"},
+    {"radio-step", 0, required_argument, take_radio_step, goes_on, "whole Hz, from 1 to 1000000"},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };
@@ -85,6 +100,16 @@ static int usage_fault(void)
 {
     fputs("Try 'birdwatch --help' for more information.\n", stderr);
     return usage_error;
+}
+
+int check_late_options(void)
+{
+    if (follow_known())
+        return -1;
+    char shown[value_size];
+    fprintf(stderr, "birdwatch: --follow takes the name of a satellite of sat-id.dat with an element set, not %s\n",
+            printable(follow_given(), shown, sizeof shown));
+    return usage_fault();
 }
 
 int parse_options(int argc, char **argv)

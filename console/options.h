@@ -12,3 +12,7 @@ extern const char *station_arg;
 // --version, 2 after a usage error (an unknown option, a missing value, a
 // value the option cannot take, a second station file).
 int parse_options(int argc, char **argv);
+// The checks that need the catalogue, after it is loaded: -1 when the
+// program goes on, else 2, the message printed (a --follow name that is not
+// one of its satellites).
+int check_late_options(void);

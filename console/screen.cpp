@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../control/control.h"
 #include "../model/constants.h"
 #include "../observer/earth.h"
 #include "../observer/passes.h"
@@ -341,6 +342,21 @@ void show_row(int i, int k, time_t now)
     window(12, k + first_row, 43, k + first_row + 1);
     cprintf("%s", parts);
     show_row_right(i, k, now);
+}
+
+constexpr int status_row = 17;
+
+void show_status(void)
+{
+    static char shown[screen_cols + 1];
+    const char *text = control_status();
+    if (strncmp(text, shown, screen_cols) == 0)
+        return;
+    snprintf(shown, sizeof shown, "%s", text);
+    textcolor(white);
+    textbackground(black);
+    window(1, status_row, screen_cols, status_row);
+    cprintf("%-*.*s", screen_cols, screen_cols, shown);
 }
 
 void show_empty(int listed)

@@ -24,6 +24,8 @@ void show_clock(void);
 // each of these fields only when the terminal shows it whole, stars across
 // it when its value does not fit; in inverse video when el > 0.
 void show_row(int i, int k, time_t now);
+// Row 17: the station control's status line, drawn again when it changed.
+void show_status(void);
 // Why the table is empty, under its header: the list gave no entry, or
 // `listed` entries were all left out.
 void show_empty(int listed);

@@ -19,3 +19,12 @@ int term_key(int wait_ms, int codes[term_codes]);
 void term_size(int *cols, int *rows);
 // The signal that asked the program to end, 0 when none did.
 int term_signal(void);
+
+// Descriptors other than the terminal's that every wait for a key watches in
+// the same poll, so that their work is done within the frame's wait and never
+// holds it up.  Before each poll `fill` writes up to `room` of them and
+// returns how many; after it `serve` gets them back with their revents (also
+// when none came).  nullptr for both: the terminal alone.
+struct pollfd;
+constexpr int watch_room = 4;
+void term_watch(int (*fill)(struct pollfd *fds, int room), void (*serve)(const struct pollfd *fds, int count));

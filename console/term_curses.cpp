@@ -321,12 +321,27 @@ static void take_keys(void)
     }
 }
 
+static int (*watch_fill)(struct pollfd *fds, int room);
+static void (*watch_serve)(const struct pollfd *fds, int count);
+
+void term_watch(int (*fill)(struct pollfd *fds, int room), void (*serve)(const struct pollfd *fds, int count))
+{
+    watch_fill = fill;
+    watch_serve = serve;
+}
+
 // Waits up to `ms` (0: a look only) for the terminal to have input, or for a
-// signal, which also brings a resize; then takes what ncurses read.
+// signal, which also brings a resize; then takes what ncurses read.  The
+// watched descriptors share the poll: one of them ready ends the wait early,
+// is served, and the caller waits on for the time left.
 static void look(int ms)
 {
-    struct pollfd p = {key_fd, POLLIN, 0};
-    if (poll(&p, 1, ms) != 0)
+    struct pollfd p[1 + watch_room] = {{key_fd, POLLIN, 0}};
+    int watched = watch_fill ? watch_fill(p + 1, watch_room) : 0;
+    int ready = poll(p, (nfds_t)(1 + watched), ms);
+    if (watched > 0)
+        watch_serve(p + 1, watched);
+    if (ready < 0 || p[0].revents != 0)   // a signal (a resize among them) too
         take_keys();
 }
 

@@ -109,3 +109,8 @@ int term_signal(void)
 {
     return 0;
 }
+
+// No poll here: the watched descriptors are the tests' own business.
+void term_watch(int (*)(struct pollfd *, int), void (*)(const struct pollfd *, int))
+{
+}

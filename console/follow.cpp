@@ -1,0 +1,276 @@
+#include "follow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "../control/control.h"
+#include "../model/constants.h"
+#include "../model/sgp4.h"
+#include "../model/thetag.h"
+#include "../observer/earth.h"
+#include "../observer/passes.h"
+#include "catalogue.h"
+#include "cycle.h"
+
+constexpr int given_size = 64;
+constexpr time_t lookback_s = 2 * 3600;   // how far back the rise of a satellite up is looked for
+constexpr int lookback_passes = 8;        // passes stepped over on the way
+constexpr time_t retry_s = 3600;          // a search that found nothing, again after this
+constexpr long search_budget_ns = 2000000;   // searches of a frame stop after this
+constexpr double min_sample_s = 10;       // a pass's path: a point at least every 10 s
+constexpr double mhz = 1e6;               // Hz
+
+static char given[given_size];
+static int given_index = -1;
+
+// Of every satellite of the catalogue, when the passes are followed.
+static signed char up_seen[max_birds];      // -1 not yet looked at, 0 down, 1 up
+static signed char rose_known[max_birds];   // up: the rise of its pass is known
+static time_t rose_at[max_birds];
+static signed char rise_known[max_birds];   // down: 0 to search, 1 found, 2 none within 24 h
+static time_t next_rise[max_birds];
+static time_t searched_at[max_birds];
+static time_t last_scan;
+static int scanned;                          // the catalogue the tables are for has been looked at
+
+static int current = -1;       // followed
+static int planned;            // a plan was made for it
+static time_t plan_made;
+static pass_plan plan;
+
+int take_follow(const char *name)
+{
+    if (!name[0] || strlen(name) >= sizeof given)
+        return 0;
+    snprintf(given, sizeof given, "%s", name);
+    return 1;
+}
+
+const char *follow_given(void)
+{
+    return given;
+}
+
+// A catalogue name without the blanks that pad it.
+static int same_name(const char *padded, const char *name)
+{
+    size_t n = strlen(name);
+    if (n > (size_t)name_length)
+        n = name_length;   // the catalogue keeps the first 11 characters
+    if (strncmp(padded, name, n) != 0)
+        return 0;
+    for (size_t k = n; padded[k]; k++)
+        if (padded[k] != ' ')
+            return 0;
+    return 1;
+}
+
+int follow_known(void)
+{
+    given_index = -1;
+    if (!given[0])
+        return 1;
+    for (int i = 0; i < birds; i++)
+        if (same_name(bird[i].name, given)) {
+            given_index = i;
+            return 1;
+        }
+    return 0;
+}
+
+// The uplink of satellite i, MHz, 0 when the list gives none.
+static double uplink_of(int)
+{
+    return 0;
+}
+
+static long monotonic_ns(void)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000L + now.tv_nsec;
+}
+
+// Satellite i at `t` (seconds since 1970, UTC, with fraction), computed as
+// the table computes it: 1 with its azimuth (0..360), elevation (degrees)
+// and range rate (km/s), 0 when the model gives no position.  Leaves the
+// shared values of a row changed: run between frames only.  (The event
+// search's look_at gives no range rate.)
+static int look_now(int i, double t, double *a, double *e, double *rate)
+{
+    use_set(i);
+    iflag = 1;
+    time_t whole = (time_t)floor(t);
+    double days = days_at(timespec{whole, (long)((t - (double)whole) * 1e9)});
+    propagate((days - epoch_days(kyear, kday)) * xmnpda);
+    iflag = 1;   // the table's next computation initialises its own set
+    if (orbit_error)
+        return 0;
+    struct tm zulu = {};
+    gmtime_r(&whole, &zulu);
+    earth((int16_t)zulu.tm_year, days - year_start(zulu.tm_year), nullptr);
+    range_rate();
+    *a = az < 0 ? az + 360 : az;
+    *e = el;
+    *rate = rrate;
+    return 1;
+}
+
+// The rise of the pass of satellite i under way at `b`: stepping from two
+// hours back over the passes that ended since; a satellite up all that time
+// counts as risen then.
+static time_t rose_before(int i, time_t b)
+{
+    time_t from = b - lookback_s;
+    for (int k = 0; k < lookback_passes; k++) {
+        time_t rise, set;
+        if (!find_event(i, from, 1, &rise) || rise > b)
+            return from;
+        if (rise == from || !find_event(i, rise, 0, &set) || set > b)
+            return rise;
+        from = set;
+    }
+    return from;
+}
+
+// The pass of satellite i under way at `b`, or its next: rise, set and path.
+static void make_plan(int i, time_t b)
+{
+    double a, e;
+    plan.known = 0;
+    plan.samples = 0;
+    planned = 1;
+    plan_made = b;
+    if (!look_at(i, (double)b, &a, &e))
+        return;
+    time_t rise, set;
+    if (e > 0)
+        rise = rose_known[i] ? rose_at[i] : rose_before(i, b);
+    else if (!find_event(i, b, 1, &rise))
+        return;
+    if (!find_event(i, rise > b ? rise : b, 0, &set))
+        set = (rise > b ? rise : b) + search_hours * 3600;   // up all day: a day of it
+    plan.known = 1;
+    plan.rise = (double)rise;
+    plan.set = (double)set;
+    double span = plan.set - plan.rise;
+    double step = span / (pass_samples - 1);
+    if (step < min_sample_s)
+        step = min_sample_s;
+    for (double t = plan.rise; t <= plan.set && plan.samples < pass_samples; t += step) {
+        if (!look_at(i, t, &a, &e))
+            break;
+        plan.az[plan.samples] = a;
+        plan.el[plan.samples] = e;
+        plan.samples++;
+    }
+}
+
+// Once a second: which satellites are up; a rise seen now is this pass's.
+static void scan(time_t b)
+{
+    if (scanned && b == last_scan)
+        return;
+    last_scan = b;
+    for (int i = 0; i < birds; i++) {
+        double a, e;
+        int up = look_at(i, (double)b, &a, &e) && e > 0;
+        if (!scanned)
+            up_seen[i] = -1;
+        if (up && up_seen[i] == 0) {
+            rose_at[i] = rise_known[i] == 1 && next_rise[i] <= b ? next_rise[i] : b;
+            rose_known[i] = 1;
+        } else if (up && up_seen[i] < 0) {
+            rose_known[i] = 0;
+        }
+        if (!up && up_seen[i] != 0)
+            rise_known[i] = 0;
+        if (!up && rise_known[i] == 2 && b - searched_at[i] >= retry_s)
+            rise_known[i] = 0;
+        up_seen[i] = (signed char)up;
+    }
+    scanned = 1;
+}
+
+// One search that the choice waits for; 0 when none is left.
+static int search_next(time_t b)
+{
+    for (int i = 0; i < birds; i++) {
+        if (up_seen[i] == 1 && !rose_known[i]) {
+            rose_at[i] = rose_before(i, b);
+            rose_known[i] = 1;
+            return 1;
+        }
+        if (up_seen[i] == 0 && rise_known[i] == 0) {
+            rise_known[i] = find_event(i, b, 1, &next_rise[i]) ? 1 : 2;
+            searched_at[i] = b;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The passes as they come: the satellite up that rose first, kept until it
+// sets; while none is up, the one that rises next; -1 while unknown.
+static int choose(int keep)
+{
+    if (keep >= 0 && up_seen[keep] == 1)
+        return keep;
+    int best = -1, any_up = 0;
+    for (int i = 0; i < birds; i++)
+        if (up_seen[i] == 1) {
+            any_up = 1;
+            if (best < 0 || rose_at[i] < rose_at[best])
+                best = i;
+        }
+    if (any_up)
+        return best;
+    for (int i = 0; i < birds; i++)
+        if (rise_known[i] == 1 && (best < 0 || next_rise[i] < next_rise[best]))
+            best = i;
+    return best;
+}
+
+void follow_step(timespec now)
+{
+    time_t b = now.tv_sec;
+    if (!control_used() || birds == 0) {
+        control_step();
+        return;
+    }
+    int chosen = given_index;
+    if (given_index < 0) {
+        scan(b);
+        long start = monotonic_ns();
+        int left = 1;
+        while (left && monotonic_ns() - start < search_budget_ns)
+            left = search_next(b);
+        chosen = left ? current : choose(current);   // the choice waits for the searches
+    }
+    if (chosen != current) {
+        current = chosen;
+        planned = 0;
+        if (current >= 0) {
+            char name[name_length + 1];
+            snprintf(name, sizeof name, "%s", bird[current].name);
+            for (int k = name_length - 1; k >= 0 && name[k] == ' '; k--)
+                name[k] = '\0';
+            control_follow(current, name, freq[current] * mhz, uplink_of(current) * mhz);
+        } else {
+            control_follow(-1, "", 0, 0);
+        }
+    }
+    if (current >= 0) {
+        if (!planned || (plan.known && (double)b > plan.set) || (!plan.known && b - plan_made >= retry_s)) {
+            make_plan(current, b);
+            control_pass(&plan);
+        }
+        // With its fraction, so that the Doppler shift is that of this moment.
+        double t = (double)b + (double)now.tv_nsec / 1e9;
+        double a, e, rate;
+        if (look_now(current, t, &a, &e, &rate))
+            control_where(e > 0, a, e, rate);
+    }
+    control_step();
+}

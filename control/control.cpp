@@ -1,0 +1,135 @@
+#include "control.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "link.h"
+#include "pointing.h"
+#include "steer.h"
+
+constexpr int status_size = 2 * part_size + 4;
+constexpr double default_rotator_step = 2;     // degrees
+constexpr long long default_radio_step = 10;   // Hz
+constexpr double max_rotator_step = 90;        // degrees: more would never steer
+constexpr long long max_radio_step = 1000000;  // Hz
+
+followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, {}, 0};
+double rotator_step = default_rotator_step;
+long long radio_step = default_radio_step;
+
+static char status[status_size];
+
+static long monotonic_ms(void)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
+}
+
+int take_rotator(const char *value)
+{
+    return link_address(link_rotator, value);
+}
+
+int take_radio(const char *value)
+{
+    return link_address(link_radio, value);
+}
+
+int take_rotator_step(const char *value)
+{
+    double v;
+    if (!number_of(value, &v) || !(v > 0) || v > max_rotator_step)
+        return 0;
+    rotator_step = v;
+    return 1;
+}
+
+int take_radio_step(const char *value)
+{
+    double v;
+    if (!number_of(value, &v) || v < 1 || v > (double)max_radio_step || v != (double)(long long)v)
+        return 0;
+    radio_step = (long long)v;
+    return 1;
+}
+
+int control_used(void)
+{
+    return link_used(link_rotator) || link_used(link_radio);
+}
+
+void control_follow(int index, const char *name, double downlink, double uplink)
+{
+    if (index == followed.index)
+        return;
+    followed.index = index;
+    snprintf(followed.name, sizeof followed.name, "%s", name ? name : "");
+    followed.downlink = downlink;
+    followed.uplink = uplink;
+    followed.where_known = 0;
+    followed.plan.known = 0;
+    followed.serial++;
+    followed.plan_serial++;
+}
+
+void control_where(int up, double az, double el, double rrate)
+{
+    followed.up = up != 0;
+    followed.az = az;
+    followed.el = el;
+    followed.rrate = rrate;
+    followed.where_known = 1;
+}
+
+void control_pass(const pass_plan *plan)
+{
+    followed.plan = *plan;
+    if (followed.plan.samples > pass_samples)
+        followed.plan.samples = pass_samples;
+    followed.plan_serial++;
+}
+
+void control_step(void)
+{
+    long now = monotonic_ms();
+    rotator_run(now);
+    radio_run(now);
+}
+
+const char *control_status(void)
+{
+    char rotator[part_size] = "", radio[part_size] = "";
+    if (link_used(link_rotator))
+        rotator_status(rotator, sizeof rotator);
+    if (link_used(link_radio))
+        radio_status(radio, sizeof radio);
+    snprintf(status, sizeof status, "%s%s%s", rotator, rotator[0] && radio[0] ? "  " : "", radio);
+    return status;
+}
+
+void control_close(void)
+{
+    link_close_all();
+}
+
+int control_followed(void)
+{
+    return followed.index;
+}
+
+int control_rotator_at(double *az, double *el)
+{
+    return rotator_at(az, el);
+}
+
+int control_fill(struct pollfd *fds, int room)
+{
+    return link_fill(fds, room);
+}
+
+void control_serve(const struct pollfd *fds, int count)
+{
+    link_serve(fds, count);
+}

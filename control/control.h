@@ -1,0 +1,51 @@
+// Station control: the antenna's rotator and the radio follow one satellite
+// through hamlib's network daemons (rotctld, rigctld).  The console says
+// which satellite, where it is and its pass; this part steers and tunes,
+// without ever holding up the frame, and says how it goes.  Nothing here
+// exposes a socket.
+#pragma once
+
+struct pollfd;
+
+// The options' takers: 1 when the value can be used.
+int take_rotator(const char *value);        // HOST:PORT, or PORT on localhost
+int take_radio(const char *value);
+int take_rotator_step(const char *value);   // degrees, more than 0
+int take_radio_step(const char *value);     // Hz, 1 or more
+// Whether a rotator or a radio was given.
+int control_used(void);
+
+constexpr int pass_samples = 240;   // points of a pass's path kept
+// The followed satellite's pass under way, or else its next one: rise and
+// set (seconds since 1970, UTC) and its path, az 0..360 and el, degrees.
+struct pass_plan {
+    int known;   // 0: no pass within the search's reach
+    double rise, set;
+    int samples;
+    double az[pass_samples], el[pass_samples];
+};
+
+// The satellite to follow: its catalogue index (-1: none), name and
+// frequencies in Hz (0: none).  Following another one starts afresh: the
+// operator's dial offset is dropped.
+void control_follow(int index, const char *name, double downlink, double uplink);
+// Where it stands now: above the horizon or not, azimuth 0..360 and
+// elevation (degrees), range rate (km/s).
+void control_where(int up, double az, double el, double rrate);
+void control_pass(const pass_plan *plan);
+// Once a frame: the commands that are due, the answers that came.
+void control_step(void);
+// The status line, row 17: "" without a rotator or a radio.
+const char *control_status(void);
+// Closes the connections; the antenna stays where it is.
+void control_close(void);
+
+// For the displays: the followed satellite's catalogue index, -1 when none.
+int control_followed(void);
+// The rotator's position as last read back (degrees): 1 while connected
+// and known, else 0.
+int control_rotator_at(double *az, double *el);
+
+// The frame's poll: the descriptors to watch, and what it found.
+int control_fill(struct pollfd *fds, int room);
+void control_serve(const struct pollfd *fds, int count);

@@ -1,0 +1,54 @@
+// The pointing and tuning choices of the station control: pure functions of
+// their arguments, so that tables of cases can test them.  Angles in
+// degrees, azimuth from north through east; frequencies in Hz.
+#pragma once
+
+#include <cstddef>
+
+// What a rotator can reach, as its daemon's \dump_state gives it.
+struct rotator_limits {
+    double min_az, max_az;   // an overlap rotator goes past 360 or below 0
+    double min_el, max_el;   // max_el 180 or more: it can point over the top
+};
+constexpr rotator_limits plain_limits = {0, 360, 0, 90};   // until the daemon says
+
+// Of az, az - 360 and az + 360 (az first taken into 0..360), the one within
+// min_az..max_az nearest `last`, the antenna's last known azimuth; the first
+// of them on a tie.  When none is within, the nearer end stop.
+double azimuth_within(double az, const rotator_limits &limits, double last);
+// An elevation below min_el as min_el, one above max_el as max_el.
+double elevation_within(double el, const rotator_limits &limits);
+// The same direction seen over the top: az + 180 (into 0..360), 180 - el.
+void flip_point(double *az, double *el);
+// Whether the antenna, following the samples az[0..n) (0..360) with
+// azimuth_within from `last`, must swing round: a move between two samples
+// that is not the short way from one to the other, as at an end stop.
+int path_swings(const double az[], int n, const rotator_limits &limits, double last);
+// Whether a pass is flipped as a whole: the rotator points over the top
+// (max_el 180 or more), its path swings round and the flipped one does not.
+int pass_flips(const double az[], int n, const rotator_limits &limits, double last);
+// Whether a pointing is to be sent: it moved by more than `step` from the
+// one sent last in azimuth or in elevation.
+int pointing_moved(double az, double el, double sent_az, double sent_el, double step);
+
+constexpr double light_speed = 299792.458;   // km/s
+// The downlink `f` as received while the range changes by `rrate` km/s:
+// f (1 - rrate / c), in whole Hz.
+long long received_hz(double f, double rrate);
+// What to send so that the satellite hears its uplink `f`: f / (1 - rrate / c),
+// in whole Hz.
+long long uplink_hz(double f, double rrate);
+// Whether a frequency is to be sent: none was yet, or it moved by `step` Hz
+// or more from the one sent.
+int frequency_moved(long long value, long long sent, int have_sent, long long step);
+// The operator's own tuning: the frequency read back from the radio less
+// the one sent last, when they differ by more than `step` Hz; else 0.
+long long dial_offset(long long read_back, long long sent, long long step);
+
+// `value` with `decimals` (0 to 6) decimals and a '.', whatever the locale;
+// returns the length written, as snprintf does.
+int fixed_text(char *out, size_t size, double value, int decimals);
+// A number as hamlib writes it (sign, digits, '.', digits, optional
+// exponent), whatever the locale: 1 and the value when the whole of `text`
+// is one, else 0.
+int number_of(const char *text, double *value);

@@ -1,0 +1,30 @@
+// The rotator's and the radio's logic, under control.cpp: shared within
+// control/ only.
+#pragma once
+
+#include "control.h"
+
+// The followed satellite as control.cpp keeps it.
+struct followed_state {
+    int index;        // -1: none
+    char name[16];
+    unsigned serial;  // goes up whenever another satellite is followed
+    double downlink, uplink;   // Hz, 0 none
+    int where_known, up;
+    double az, el, rrate;
+    pass_plan plan;
+    unsigned plan_serial;   // goes up with every new plan
+};
+extern followed_state followed;
+
+constexpr int part_size = 96;   // one device's part of the status line
+
+extern double rotator_step;    // degrees
+extern long long radio_step;   // Hz
+
+void rotator_run(long now_ms);
+// The rotator's part of the status line.
+void rotator_status(char *out, int size);
+int rotator_at(double *az, double *el);
+void radio_run(long now_ms);
+void radio_status(char *out, int size);

@@ -1,0 +1,190 @@
+// The pointing and tuning choices of the station control, as tables of
+// cases: rotators of 0..360, of -180..450 (an overlap rotator, as hamlib's
+// dummy) and others; passes over the zenith and across north.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../control/pointing.h"
+
+namespace {
+
+constexpr rotator_limits plain = {0, 360, 0, 90};
+constexpr rotator_limits overlap = {-180, 450, 0, 90};
+constexpr rotator_limits over_top = {0, 360, 0, 180};      // points past the zenith
+constexpr rotator_limits south_stop = {-180, 180, 0, 180};  // its end stop in the south
+constexpr rotator_limits short_turn = {0, 300, 5, 90};      // cannot reach 300..360
+
+TEST(Pointing, AzimuthWithinTheLimitsNearestTheAntenna)
+{
+    const struct {
+        rotator_limits limits;
+        double az, last, want;
+    } cases[] = {
+        {plain, 10, 350, 10},        // no 370 on a plain rotator: the long way round
+        {plain, 350, 10, 350},
+        {plain, 360, 350, 360},      // 0 and 360 are both within: the nearer
+        {plain, 0, 10, 0},
+        {plain, -20, 100, 340},      // taken into 0..360 first
+        {overlap, 10, 350, 370},     // an overlap rotator goes on past 360
+        {overlap, 350, 10, -10},     // and below 0
+        {overlap, 200, 0, -160},
+        {overlap, 90, 400, 450},
+        {overlap, 100, -170, 100},   // 460 and -260 are out of reach
+        {overlap, 270, 90, 270},     // a tie: az itself
+        {south_stop, 190, 170, -170},
+        {short_turn, 320, 100, 300}, // out of reach: the nearer end stop
+        {short_turn, 340, 100, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(azimuth_within(c.az, c.limits, c.last), c.want)
+            << "az " << c.az << " from " << c.last << " on " << c.limits.min_az << ".." << c.limits.max_az;
+}
+
+TEST(Pointing, ElevationWithinTheLimitsAndTheFlippedPoint)
+{
+    const struct {
+        rotator_limits limits;
+        double el, want;
+    } cases[] = {
+        {plain, -5, 0}, {plain, 45.5, 45.5}, {plain, 95, 90}, {over_top, 95, 95}, {short_turn, 2, 5},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(elevation_within(c.el, c.limits), c.want) << c.el;
+
+    const struct {
+        double az, el, want_az, want_el;
+    } flips[] = {{10, 30, 190, 150}, {270, 0, 90, 180}, {180, 90, 0, 90}, {359, 1, 179, 179}};
+    for (const auto &f : flips) {
+        double a = f.az, e = f.el;
+        flip_point(&a, &e);
+        EXPECT_DOUBLE_EQ(a, f.want_az) << f.az;
+        EXPECT_DOUBLE_EQ(e, f.want_el) << f.el;
+    }
+}
+
+// Passes as the antenna would see them, azimuths every few seconds.
+const double across_north[] = {300, 315, 330, 345, 0, 15, 30, 45, 60};
+const double across_south[] = {120, 140, 160, 175, 190, 205, 220};
+const double over_zenith_east_west[] = {90, 90, 90, 90, 270, 270, 270};   // rises east, sets west
+const double over_zenith_south_north[] = {180, 180, 180, 0, 0, 0};
+const double east_side[] = {20, 50, 90, 130, 160};   // never near an end stop
+const double near_zenith[] = {100, 110, 130, 180, 230, 250, 260};   // 89 degrees up: a fast sweep
+
+TEST(Pointing, PassesSwingAtAnEndStopAndFlipWhenTheRotatorPointsOverTheTop)
+{
+    const struct {
+        const char *what;
+        const double *az;
+        int n;
+        rotator_limits limits;
+        double last;
+        int swings, flips;
+    } cases[] = {
+        {"across north, plain", across_north, 9, plain, 300, 1, 0},          // swings round once
+        {"across north, over the top", across_north, 9, over_top, 300, 1, 1},   // 120..240 instead
+        {"across north, overlap", across_north, 9, overlap, 300, 0, 0},       // 300..420
+        {"across north, overlap from 0", across_north, 9, overlap, 0, 0, 0},  // -60..60
+        {"across south, south stop", across_south, 7, south_stop, 120, 1, 1},
+        {"across south, plain", across_south, 7, plain, 120, 0, 0},
+        {"zenith east to west, plain", over_zenith_east_west, 7, plain, 90, 0, 0},
+        {"zenith east to west, over the top", over_zenith_east_west, 7, over_top, 90, 0, 0},
+        {"zenith east to west, overlap", over_zenith_east_west, 7, overlap, 90, 0, 0},
+        {"zenith south to north, plain", over_zenith_south_north, 6, plain, 180, 0, 0},
+        {"near zenith, overlap", near_zenith, 7, overlap, 100, 0, 0},
+        {"east side, plain", east_side, 5, plain, 0, 0, 0},
+        {"east side, over the top", east_side, 5, over_top, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(path_swings(c.az, c.n, c.limits, c.last), c.swings) << c.what;
+        EXPECT_EQ(pass_flips(c.az, c.n, c.limits, c.last), c.flips) << c.what;
+    }
+}
+
+TEST(Pointing, StepRules)
+{
+    const struct {
+        double az, el, sent_az, sent_el, step;
+        int moved;
+    } moves[] = {
+        {100, 20, 100, 20, 2, 0}, {102, 20, 100, 20, 2, 0},   // exactly the step: not more
+        {102.01, 20, 100, 20, 2, 1}, {100, 17.9, 100, 20, 2, 1},
+        {370, 20, 369, 20, 2, 0}, {100, 20, 100, 20.4, 0.5, 0},
+    };
+    for (const auto &m : moves)
+        EXPECT_EQ(pointing_moved(m.az, m.el, m.sent_az, m.sent_el, m.step), m.moved) << m.az << " " << m.el;
+
+    const struct {
+        long long value, sent;
+        int have_sent;
+        long long step;
+        int moved;
+    } tunes[] = {
+        {145800000, 0, 0, 10, 1},   // nothing sent yet
+        {145800009, 145800000, 1, 10, 0}, {145800010, 145800000, 1, 10, 1},
+        {145799990, 145800000, 1, 10, 1}, {145800099, 145800000, 1, 100, 0},
+    };
+    for (const auto &t : tunes)
+        EXPECT_EQ(frequency_moved(t.value, t.sent, t.have_sent, t.step), t.moved) << t.value;
+
+    const struct {
+        long long read, sent, step, offset;
+    } dials[] = {
+        {145800000, 145800000, 10, 0}, {145800010, 145800000, 10, 0},   // within the step: the radio's rounding
+        {145801000, 145800000, 10, 1000}, {145799500, 145800000, 10, -500},
+    };
+    for (const auto &d : dials)
+        EXPECT_EQ(dial_offset(d.read, d.sent, d.step), d.offset) << d.read;
+}
+
+TEST(Pointing, DopplerInWholeHertz)
+{
+    const struct {
+        double f, rrate;
+        long long down, up;
+    } cases[] = {
+        {145.8e6, -5.0, 145802432, 145797568},   // coming closer: heard higher, sent lower
+        {145.8e6, 5.0, 145797568, 145802432},
+        {435.3e6, -7.2, 435310454, 435289546},
+        {437.8e6, 0.0, 437800000, 437800000},
+        {10489.675e6, 0.001, 10489674965, 10489675035},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(received_hz(c.f, c.rrate), c.down) << c.f << " at " << c.rrate;
+        EXPECT_EQ(uplink_hz(c.f, c.rrate), c.up) << c.f << " at " << c.rrate;
+    }
+}
+
+TEST(Pointing, NumbersWithAPointWhateverTheLocale)
+{
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } written[] = {
+        {123.456, 2, "123.46"}, {-10.004, 2, "-10.00"}, {-0.001, 2, "0.00"}, {0.5, 0, "1"},
+        {145.80123, 5, "145.80123"}, {370, 2, "370.00"}, {-179.995, 2, "-180.00"},
+    };
+    for (const auto &w : written) {
+        char out[32];
+        fixed_text(out, sizeof out, w.value, w.decimals);
+        EXPECT_STREQ(out, w.text) << w.value;
+    }
+    const struct {
+        const char *text;
+        int ok;
+        double value;
+    } read[] = {
+        {"123.40", 1, 123.4}, {"-180.000000", 1, -180}, {"145800123", 1, 145800123}, {"+1.5e3", 1, 1500},
+        {".5", 1, 0.5}, {"", 0, 0}, {"12,5", 0, 0}, {"RPRT -1", 0, 0}, {"1.5e", 0, 0}, {"-", 0, 0},
+    };
+    for (const auto &r : read) {
+        double v = -1;
+        EXPECT_EQ(number_of(r.text, &v), r.ok) << r.text;
+        if (r.ok) {
+            EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+        }
+    }
+}
+
+}   // namespace
