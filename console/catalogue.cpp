@@ -3,17 +3,22 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "../model/constants.h"
 #include "../model/conv.h"
+#include "../model/omm.h"
 #include "../model/thetag.h"
 #include "../observer/passes.h"
+#include "notice.h"
 #include "report.h"
 
 bird_record bird[max_birds];
 double freq[max_birds];
+double uplink[max_birds];
 int16_t kyears[max_birds];
 double kdays[max_birds];
 double xmos[max_birds];
@@ -28,28 +33,67 @@ double bstars[max_birds];
 int16_t birds;
 
 constexpr int keps_line = 81;   // an element line's columns that matter, and more
+constexpr int faults_named = 3;   // faults of a file's own named; later ones are counted
+constexpr int name_size = 96;     // an element file's name as the messages show it
 
-// Index of the list by catalogue number, for the owner search: entries sorted
-// by number and then by list position, with the number each was listed with
-// (their id turns 0 once loaded).
+// The list as read, kept for the whole run, so that a satellite whose set
+// comes later can join the table: each entry's name and number as listed
+// (no_number when the list gives none that a set can carry), frequencies.
+static bird_record entry[max_birds];
+static double entry_freq[max_birds];
+static double entry_uplink[max_birds];
+static int16_t entries;   // entries with a catalogue number
+static int16_t listed;    // entries the list gave, kept or not
+
+// Index of the list by catalogue number, for the owner search: entries
+// sorted by number and then by list position.
 static int16_t by_number[max_birds];
 static int32_t listed_number[max_birds];
-// The number each entry was listed with, in list order.
-static int32_t number_of[max_birds];
-static int16_t listed;   // entries the list gave, kept or not
+// For each entry, the first entry in list order with the same number: the
+// one that holds the set they all use.
+static int16_t first_of[max_birds];
+
+// The newest set found so far of each number, held by its first entry, in
+// model units, with its epoch's day count.
+struct held_set {
+    double xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o, kday, bstar, epoch;
+    int16_t kyear;
+};
+static held_set held[max_birds];
+static int8_t has_set[max_birds];
+// The entry of each row of the table.
+static int16_t entry_of[max_birds];
+
+// Reading the files again while tracking says nothing in the start-up report.
+static int quiet;
+// Where the messages say the sets were looked for: "KEPS.DAT", a file's
+// name, or "the element files".
+static char looked_in[name_size];
+
+__attribute__((format(printf, 1, 2))) static void tell(const char *format, ...)
+{
+    if (quiet)
+        return;
+    char text[2 * report_width];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    report_line("%s", text);
+}
 
 constexpr int word_size = 64;   // longer words are cut; no field needs more
 
 // A word read but not used as a field: the next entry's name.
-static char held[word_size];
+static char held_word[word_size];
 
 // The next word into `word`: the one held back, else the next word of the
 // file, cut to size - 1 characters.  0 at the end of the list.
 static int next_word(FILE *sat_id, char *word, int size)
 {
-    if (held[0]) {
-        snprintf(word, size, "%s", held);
-        held[0] = '\0';
+    if (held_word[0]) {
+        snprintf(word, size, "%s", held_word);
+        held_word[0] = '\0';
         return 1;
     }
     int c, n = 0;
@@ -64,7 +108,7 @@ static int next_word(FILE *sat_id, char *word, int size)
 
 static void hold(const char *word)
 {
-    snprintf(held, sizeof held, "%s", word);
+    snprintf(held_word, sizeof held_word, "%s", word);
 }
 
 // A catalogue number is a whole word of decimal digits, with an optional
@@ -76,20 +120,90 @@ static int whole_integer(const char *word, long *number)
     return end != word && *end == '\0';
 }
 
-// A frequency is a whole word that is a plain decimal number: a name such
-// as "INFO", "NAN-1" or "3CAT-2" is not a frequency.
-static int whole_decimal(const char *word, double *f)
+constexpr double max_mhz = 1000000;   // a frequency is below this, MHz
+
+enum word_kind { a_name, a_frequency, a_wrong_frequency };
+
+// What the word after a catalogue number (or after a frequency) is.  A
+// frequency is a plain decimal number of MHz: digits with at most one point.
+// A number written another way (a sign, a comma, a second point, an
+// exponent, a hexadecimal form, a unit after it) is a frequency written
+// wrongly; a word with other letters ("3CAT-2", "INFO") is the next name.
+static word_kind kind_of(const char *word, double *mhz)
 {
-    char *end;
-    if (!strchr("0123456789+-.", word[0]))
-        return 0;
-    *f = strtod(word, &end);
-    return end != word && *end == '\0' && std::isfinite(*f);
+    const char *c = word;
+    int digits = 0, points = 0;
+    for (; isdigit((unsigned char)*c) || *c == '.'; c++)
+        *c == '.' ? points++ : digits++;
+    if (*c == '\0' && digits > 0 && points <= 1) {
+        *mhz = strtod(word, nullptr);
+        return *mhz < max_mhz ? a_frequency : a_wrong_frequency;
+    }
+    c = word + (*word == '+' || *word == '-');
+    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X')) {
+        for (c += 2; isxdigit((unsigned char)*c) || strchr(".pP+-", *c); c++)
+            if (!*c)
+                break;
+        return *c == '\0' ? a_wrong_frequency : a_name;
+    }
+    digits = 0;
+    for (; isdigit((unsigned char)*c) || *c == '.' || *c == ','; c++)
+        digits += isdigit((unsigned char)*c) != 0;
+    if (!digits)
+        return a_name;
+    if ((*c == 'e' || *c == 'E') && (isdigit((unsigned char)c[1]) || (strchr("+-", c[1]) && c[1] &&
+                                                                      isdigit((unsigned char)c[2])))) {
+        for (c += 2; isdigit((unsigned char)*c); c++)
+            ;
+    }
+    static const char *const units[] = {"", "hz", "khz", "mhz", "ghz"};
+    for (const char *u : units)
+        if (strcasecmp(c, u) == 0)
+            return a_wrong_frequency;
+    return a_name;
 }
 
-// Reads one entry of the list into `b` and `f`.  Returns 0 at the end of the
-// list, 1 for an entry, 2 for a name without a catalogue number.
-static int read_entry(FILE *sat_id, bird_record *b, double *f)
+// The name of entry b without the blanks that pad it.
+static const char *bare_name(const bird_record *b, char *out)
+{
+    int n = name_length;
+    while (n > 0 && b->name[n - 1] == ' ')
+        n--;
+    memcpy(out, b->name, n);
+    out[n] = '\0';
+    return out;
+}
+
+// Reads the next word as a frequency of entry `b` into *f: 1 when it was
+// one (written rightly or not), 0 when it is the next name (held back) or
+// the list ends.
+static int read_frequency(FILE *sat_id, const bird_record *b, double *f)
+{
+    char word[word_size];
+    *f = 0;
+    if (!next_word(sat_id, word, sizeof word))
+        return 0;
+    switch (kind_of(word, f)) {
+    case a_frequency:
+        return 1;
+    case a_wrong_frequency: {
+        char name[name_length + 1];
+        *f = 0;
+        tell("Frequency %s of %s in SAT-ID.DAT is not a number of MHz", word, bare_name(b, name));
+        return 1;
+    }
+    case a_name:
+        break;
+    }
+    *f = 0;
+    hold(word);
+    return 0;
+}
+
+// Reads one entry of the list into `b`, its downlink `f` and its uplink
+// `up` (MHz, 0 for none).  Returns 0 at the end of the list, 1 for an
+// entry, 2 for a name without a catalogue number.
+static int read_entry(FILE *sat_id, bird_record *b, double *f, double *up)
 {
     char word[word_size];
     long number;
@@ -109,61 +223,69 @@ static int read_entry(FILE *sat_id, bird_record *b, double *f)
     }
     b->id = number >= 1 && number <= max_number ? (int32_t)number : no_number;
 
-    *f = 0;
-    if (next_word(sat_id, word, sizeof word) && !whole_decimal(word, f)) {
-        *f = 0;
-        hold(word);
-    }
+    *up = 0;
+    if (read_frequency(sat_id, b, f))
+        read_frequency(sat_id, b, up);
     return 1;
 }
 
 static void read_list(FILE *sat_id)
 {
     bird_record spare;
-    double spare_freq;
+    double spare_freq, spare_up;
     int got, past = 0;
 
-    birds = 0;
+    entries = 0;
     listed = 0;
-    held[0] = '\0';
-    while (birds < max_birds && (got = read_entry(sat_id, &bird[birds], &freq[birds])) != 0) {
+    held_word[0] = '\0';
+    while (entries < max_birds &&
+           (got = read_entry(sat_id, &entry[entries], &entry_freq[entries], &entry_uplink[entries])) != 0) {
         listed++;
         if (got == 2) {
-            report_line("No catalogue number for %s in SAT-ID.DAT", bird[birds].name);
+            tell("No catalogue number for %s in SAT-ID.DAT", entry[entries].name);
             continue;
         }
-        number_of[birds] = bird[birds].id;
-        birds++;
+        entries++;
     }
     // What lies past the last entry that fits is counted, not taken.
-    if (birds == max_birds)
-        while (read_entry(sat_id, &spare, &spare_freq) != 0)
+    if (entries == max_birds) {
+        quiet++;
+        while (read_entry(sat_id, &spare, &spare_freq, &spare_up) != 0)
             past++;
+        quiet--;
+    }
     if (past > 0)
-        report_line("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries",
-                    max_birds);
+        tell("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries", max_birds);
 }
 
 static void index_list(void)
 {
     // Insertion sort: at most 250 entries, and stable, so list order is kept
     // among entries of the same number.
-    for (int k = 0; k < birds; k++) {
+    for (int k = 0; k < entries; k++) {
         int j = k;
-        while (j > 0 && listed_number[j - 1] > bird[k].id) {
+        while (j > 0 && listed_number[j - 1] > entry[k].id) {
             by_number[j] = by_number[j - 1];
             listed_number[j] = listed_number[j - 1];
             j--;
         }
         by_number[j] = (int16_t)k;
-        listed_number[j] = bird[k].id;
+        listed_number[j] = entry[k].id;
     }
+    for (int lo = 0; lo < entries;) {
+        int hi = lo;
+        while (hi < entries && listed_number[hi] == listed_number[lo])
+            first_of[by_number[hi++]] = by_number[lo];
+        lo = hi;
+    }
+    for (int k = 0; k < entries; k++)
+        has_set[k] = 0;
 }
 
-// The first entry in list order still waiting for `number`, or -1.
+// The first entry in list order listing `number`, or -1.
 static int owner(int32_t number)
 {
-    int lo = 0, hi = birds;
+    int lo = 0, hi = entries;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
         if (listed_number[mid] < number)
@@ -171,10 +293,7 @@ static int owner(int32_t number)
         else
             hi = mid;
     }
-    for (; lo < birds && listed_number[lo] == number; lo++)
-        if (bird[by_number[lo]].id == number)
-            return by_number[lo];
-    return -1;
+    return lo < entries && listed_number[lo] == number ? by_number[lo] : -1;
 }
 
 int32_t line_number(const char *line)
@@ -252,24 +371,18 @@ static const char *outside_model(void)
     return nullptr;
 }
 
-// Hands the two lines to the reader through a stream in memory, converts the
-// set to model units and files it in entry m.  0 when the set is not usable.
-static int load_set(int m, const char *first, const char *second)
+// The one path of every set into the catalogue, whatever its format: the
+// element set decoded into the orbital state in the units of the two-line
+// format is checked, converted to model units and, when it is newer than
+// the set entry m holds (on equal epochs the first found stays), kept for
+// m.  1 when it was kept.
+static int take_set(int m)
 {
-    char both[2 * keps_line + 2];
-    size_t n = (size_t)snprintf(both, sizeof both, "%s\n%s\n", first, second);
-
-    FILE *keps_temp = fmemopen(both, n, "r");
-    if (!keps_temp)
-        return 0;   // out of memory: the satellite stays without a set
-    convert(keps_temp);
-    fclose(keps_temp);
     const char *why = outside_model();
     if (why) {
-        report_line("Element set for %s skipped: %s", bird[m].name, why);
+        tell("Element set for %s skipped: %s", entry[m].name, why);
         return 0;
     }
-    bird[m].id = 0;
 
     // SGP's stored short constants, or SGP4's full precision.
     const int full = orbit_model == model_sgp4;
@@ -284,36 +397,48 @@ static int load_set(int m, const char *first, const char *second)
     xndt2o = temp * xndt2o;             // rev/day^2 to rad/min^2
     xndt6o = temp / xmnpda * xndt6o;    // rev/day^3 to rad/min^3
 
-    xmos[m] = xmo;
-    xnodeos[m] = xnodeo;
-    omegaos[m] = omegao;
-    eos[m] = eo;
-    xincls[m] = xincl;
-    xnos[m] = xno;
-    xndt2os[m] = xndt2o;
-    xndt6os[m] = xndt6o;
-    kdays[m] = kday;
-    kyears[m] = kyear;
-    bstars[m] = bstar;
-    report_progress("Loading data for satellite %s        ", bird[m].name);
-
-    static const char *const which[] = {nullptr, "line 1", "line 2", "lines 1 and 2"};
-    int failed = line_checksum_fails(first) | line_checksum_fails(second) << 1;
-    if (failed)
-        report_line("Element set for %s loaded; checksum wrong in %s", bird[m].name, which[failed]);
+    double epoch = epoch_days(kyear, kday);
+    if (has_set[m] && !(epoch > held[m].epoch))
+        return 0;
+    held[m] = {xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o, kday, bstar, epoch, kyear};
+    has_set[m] = 1;
+    if (!quiet)
+        report_progress("Loading data for satellite %s        ", entry[m].name);
     return 1;
 }
 
-static void scan_keps(FILE *keps_data)
+// Hands the two lines to the reader through a stream in memory and files
+// the set for entry m.
+static void load_set(int m, const char *first, const char *second)
+{
+    char both[2 * keps_line + 2];
+    size_t n = (size_t)snprintf(both, sizeof both, "%s\n%s\n", first, second);
+
+    FILE *keps_temp = fmemopen(both, n, "r");
+    if (!keps_temp)
+        return;   // out of memory: the satellite stays without this set
+    convert(keps_temp);
+    fclose(keps_temp);
+    if (!take_set(m))
+        return;
+    static const char *const which[] = {nullptr, "line 1", "line 2", "lines 1 and 2"};
+    int failed = line_checksum_fails(first) | line_checksum_fails(second) << 1;
+    if (failed)
+        tell("Element set for %s loaded; checksum wrong in %s", entry[m].name, which[failed]);
+}
+
+// Two-line and three-line sets: returns the number of sets in the file, of
+// any satellite (those of unlisted ones are counted only up to the first).
+static int scan_two_line(FILE *keps_data)
 {
     char first[keps_line], second[keps_line];
+    int sets = 0;
 
-    index_list();
     int have = read_line(first, sizeof first, keps_data);
     while (have) {
         int32_t number = line_number(first);
         int m = number > 0 ? owner(number) : -1;
-        if (m < 0) {
+        if (m < 0 && (number < 0 || sets > 0)) {
             have = read_line(first, sizeof first, keps_data);
             continue;
         }
@@ -325,58 +450,171 @@ static void scan_keps(FILE *keps_data)
             memcpy(first, second, sizeof first);
             continue;
         }
-        load_set(m, first, second);
+        sets++;
+        if (m >= 0)
+            load_set(m, first, second);
         have = read_line(first, sizeof first, keps_data);
     }
+    return sets;
 }
 
-// Marks, for every catalogue number listed more than once of which an entry
-// is left without a set, the first such entry in list order.
-static void mark_repeats(int8_t note[max_birds])
+// What the OMM readers' handlers report to: the file being read, its faults
+// and the records of satellites not listed that could not be read.
+static const char *reading;
+static int file_faults, unread_records;
+static char first_fault[notice_size];
+
+static void omm_file_fault(const char *what)
 {
-    for (int k = 0; k < birds; k++)
-        note[k] = 0;
-    for (int lo = 0; lo < birds;) {
-        int hi = lo;
-        while (hi < birds && listed_number[hi] == listed_number[lo])
-            hi++;
-        if (hi - lo > 1 && listed_number[lo] != no_number)
-            for (int j = lo; j < hi; j++)
-                if (bird[by_number[j]].id != 0) {
-                    note[by_number[j]] = 1;
-                    break;
-                }
-        lo = hi;
+    if (file_faults == 0)
+        snprintf(first_fault, sizeof first_fault, "%s: %s", reading, what);
+    if (++file_faults <= faults_named)
+        tell("%s: %s", reading, what);
+}
+
+static void omm_take(const omm_record *r)
+{
+    int32_t number = omm_catalogue_number(r);
+    int m = number > 0 ? owner(number) : -1;
+    int bad = omm_fault(r);
+    if (m < 0) {
+        unread_records += bad >= 0;
+        return;
     }
+    if (bad >= 0) {
+        const char *how = r->value[bad].kind == omm_absent ? "is missing"
+                          : bad == omm_epoch               ? "is not a date of 1957 to 2056"
+                                                           : "is not a number";
+        tell("Element set for %s skipped: %s %s", entry[m].name, omm_column_name[bad], how);
+        return;
+    }
+    int type = omm_theory(r);
+    if (type != 0) {
+        // 4 is SGP4-XP, a theory of its own whose sets SGP4 misreads.
+        tell("Element set for %s skipped: ephemeris type %d%s is not SGP4", entry[m].name, type,
+             type == 4 ? " (SGP4-XP)" : "");
+        return;
+    }
+    omm_convert(r);
+    take_set(m);
 }
 
-static void compact(void)
-{
-    int8_t repeated[max_birds];
-    int j = 0;
+static const omm_handler omm_to_catalogue = {omm_take, omm_file_fault};
 
-    mark_repeats(repeated);
-    for (int k = 0; k < birds; k++) {
-        if (bird[k].id != 0) {
-            report_line("No Keplerian Data for %s found in KEPS.DAT", bird[k].name);
-            if (repeated[k])
-                report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number_of[k]);
-            continue;
+// The whole of a stream in memory (with a NUL after it); nullptr when it
+// cannot be read.  The caller frees it.
+static char *read_all(FILE *f, size_t *size)
+{
+    size_t have = 0, room = 1 << 16;
+    char *data = static_cast<char *>(malloc(room));
+    while (data) {
+        have += fread(data + have, 1, room - 1 - have, f);
+        if (ferror(f)) {
+            free(data);
+            return nullptr;
         }
-        xmos[j] = xmos[k];
-        xnodeos[j] = xnodeos[k];
-        omegaos[j] = omegaos[k];
-        eos[j] = eos[k];
-        xincls[j] = xincls[k];
-        xnos[j] = xnos[k];
-        xndt2os[j] = xndt2os[k];
-        xndt6os[j] = xndt6os[k];
-        kdays[j] = kdays[k];
-        kyears[j] = kyears[k];
-        bstars[j] = bstars[k];
-        bird[j] = bird[k];
-        freq[j] = freq[k];
-        j++;
+        if (have < room - 1)
+            break;
+        room *= 2;
+        char *more = static_cast<char *>(realloc(data, room));
+        if (!more)
+            free(data);
+        data = more;
+    }
+    if (data) {
+        data[have] = '\0';
+        *size = have;
+    }
+    return data;
+}
+
+// Reads one element file, whatever its format, into the sets held.  Returns
+// the number of sets or records it holds, of any satellite; -1 when it
+// cannot be read.  The first fault of the file itself, if any, is left in
+// first_fault.
+static int scan_file(FILE *file, const char *name)
+{
+    size_t size = 0;
+    first_fault[0] = '\0';
+    char *data = file ? read_all(file, &size) : nullptr;
+    if (!data) {
+        snprintf(first_fault, sizeof first_fault, "%s cannot be read", name);
+        tell("%s", first_fault);
+        return -1;
+    }
+    reading = name;
+    file_faults = 0;
+    unread_records = 0;
+    int sets = 0;
+    switch (omm_format(data, size)) {
+    case format_two_line:
+        if (size > 0) {
+            FILE *text = fmemopen(data, size, "r");
+            sets = text ? scan_two_line(text) : 0;
+            if (text)
+                fclose(text);
+        }
+        break;
+    case format_csv:
+        sets = omm_read_csv(data, size, &omm_to_catalogue);
+        break;
+    case format_json:
+        sets = omm_read_json(data, size, &omm_to_catalogue);
+        break;
+    case format_xml:
+        sets = omm_read_xml(data, size, &omm_to_catalogue);
+        break;
+    }
+    free(data);
+    if (file_faults > faults_named)
+        tell("%d more faults in %s", file_faults - faults_named, name);
+    if (unread_records > 0)
+        tell("%d %s of %s could not be read", unread_records, unread_records == 1 ? "record" : "records", name);
+    if (sets == 0 && file_faults == 0) {
+        snprintf(first_fault, sizeof first_fault, "%s holds no element sets", name);
+        tell("%s", first_fault);
+    }
+    return sets;
+}
+
+// Builds the table from the list: every entry whose number has a set, in
+// list order, with that set.  At start, says which entries have none.
+static void compact(int at_start)
+{
+    int j = 0;
+    for (int k = 0; k < entries; k++) {
+        int f = first_of[k];
+        int32_t number = entry[k].id;
+        if (has_set[f] && number != no_number) {
+            const held_set &h = held[f];
+            xmos[j] = h.xmo;
+            xnodeos[j] = h.xnodeo;
+            omegaos[j] = h.omegao;
+            eos[j] = h.eo;
+            xincls[j] = h.xincl;
+            xnos[j] = h.xno;
+            xndt2os[j] = h.xndt2o;
+            xndt6os[j] = h.xndt6o;
+            kdays[j] = h.kday;
+            kyears[j] = h.kyear;
+            bstars[j] = h.bstar;
+            bird[j] = entry[k];
+            bird[j].id = 0;
+            freq[j] = entry_freq[k];
+            uplink[j] = entry_uplink[k];
+            entry_of[j] = (int16_t)k;
+            j++;
+        } else if (at_start) {
+            tell("No Keplerian Data for %s found in %s", entry[k].name, looked_in);
+        }
+        // A number listed again: a note at its second entry.
+        if (at_start && number != no_number && f != k) {
+            int n = 0;
+            for (int e = f; e <= k; e++)
+                n += first_of[e] == f;
+            if (n == 2)
+                tell("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
+        }
     }
     birds = (int16_t)j;
 }
@@ -461,13 +699,67 @@ int listed_entries(void)
     return listed;
 }
 
-void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report)
+void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report)
 {
     report_start(report);
+    quiet = 0;
     read_list(sat_id);
-    scan_keps(keps_data);
-    compact();
+    index_list();
+    if (files == 1 && strcmp(name[0], "keps.dat") == 0)
+        snprintf(looked_in, sizeof looked_in, "KEPS.DAT");
+    else
+        snprintf(looked_in, sizeof looked_in, "%s", files == 1 ? name[0] : "the element files");
+    for (int k = 0; k < files; k++)
+        scan_file(file[k], name[k]);
+    compact(1);
     // The searches of rises and sets take their sets from here.
     event_source(use_set);
-    fflush(report);
+    if (report)
+        fflush(report);
+}
+
+void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report)
+{
+    const char *name = "keps.dat";
+    load_catalogue_files(sat_id, 1, &keps_data, &name, report);
+}
+
+int catalogue_entry(int i)
+{
+    return entry_of[i];
+}
+
+int catalogue_row(int e)
+{
+    for (int i = 0; i < birds; i++)
+        if (entry_of[i] == e)
+            return i;
+    return -1;
+}
+
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size)
+{
+    static held_set old_held[max_birds];
+    static int8_t old_has[max_birds];
+    memcpy(old_held, held, sizeof held);
+    memcpy(old_has, has_set, sizeof has_set);
+    quiet++;
+    int bad = -1;
+    for (int k = 0; k < files && bad < 0; k++)
+        if (scan_file(file[k], name[k]) <= 0)
+            bad = k;
+    quiet--;
+    if (bad >= 0) {
+        memcpy(held, old_held, sizeof held);
+        memcpy(has_set, old_has, sizeof has_set);
+        snprintf(why, why_size, "%s", first_fault);
+        return -1;
+    }
+    compact(0);
+    int updated = 0;
+    for (int i = 0; i < birds; i++) {
+        int f = first_of[entry_of[i]];
+        updated += !old_has[f] || old_held[f].epoch != held[f].epoch;
+    }
+    return updated;
 }

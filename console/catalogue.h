@@ -10,18 +10,21 @@ constexpr int name_length = 11;    // display name, padded with blanks
 
 struct bird_record {
     char name[name_length + 1];
-    // The catalogue number while the satellite waits for its element set;
-    // 0 once the set is loaded.  A listed number that no set can carry is
-    // held as no_number.
+    // The catalogue number as listed while the list is read (no_number for
+    // one that no set can carry); 0 in the table, where every satellite has
+    // its set.
     int32_t id;
 };
 constexpr int32_t no_number = -1;
-constexpr int32_t max_number = 339999;   // "Z9999" in the Alpha-5 form
+// Nine digits, as OMM records carry them; two-line sets carry up to 339999
+// ("Z9999" in the Alpha-5 form).
+constexpr int32_t max_number = 999999999;
 
 // Parallel tables: entry k of each belongs to the same satellite.  The
 // element tables hold model units (radians, radians per minute...).
 extern bird_record bird[max_birds];
-extern double freq[max_birds];
+extern double freq[max_birds];     // downlink, MHz; 0 when the list gives none
+extern double uplink[max_birds];   // uplink, MHz; 0 when the list gives none
 extern int16_t kyears[max_birds];
 extern double kdays[max_birds];
 extern double xmos[max_birds];
@@ -35,12 +38,30 @@ extern double xndt6os[max_birds];
 extern double bstars[max_birds];   // SGP4's drag term, 1/earth radii
 extern int16_t birds;
 
-// Reads the satellite list, scans the element file once for the sets of the
-// listed satellites, converts them to model units (for the orbit model in
-// use: SGP's short constants, or SGP4's full precision) and keeps the
-// satellites that have one, in list order.  Starts the start-up report, printed on
-// `report`: loading messages, entries left out and why, checksums.
+// Reads the satellite list, scans each element file once for the sets of
+// the listed satellites (two-line sets, or OMM records in CSV, JSON or XML,
+// told apart by the file's content), converts them to model units (for the
+// orbit model in use: SGP's short constants, or SGP4's full precision) and
+// keeps the satellites that have one, in list order, each with the newest
+// of its sets (on equal epochs the first found).  Entries listing the same
+// number share that set.  Starts the start-up report, printed on `report`:
+// loading messages, entries left out and why, faults of the files, of their
+// records and of the list.  `name` gives the files' names for the messages;
+// a file that is nullptr cannot be read.
+void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report);
+// The same with the one file "keps.dat".
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
+// Reads element files again while tracking: each listed satellite takes the
+// newest of the set it has and the files' sets; one that had none and has
+// one now joins the table in list order.  Says nothing in the report.
+// Returns the number of satellites of the table whose set is new; -1 when
+// a file cannot be read or holds no sets, and then nothing changes and
+// `why` says which and why.
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size);
+// The list entry of row i of the table, and the row of list entry e (-1
+// when it has none): to keep a satellite in view when rows join.
+int catalogue_entry(int i);
+int catalogue_row(int e);
 // Adds to the start-up report the sets older than 14 days, or dated more than
 // a day ahead, at `now` (day count since 1950 Jan 0.0 UTC), each with its age
 // in whole days; more than three old sets are summed up in one line.

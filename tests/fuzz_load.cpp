@@ -1,7 +1,7 @@
-// libFuzzer target over the loading of "sat-id.dat" and "keps.dat": the input
-// up to its first NUL byte is the list, the rest the element file (with no
-// NUL, the whole input is both), loaded under each model and every set kept
-// propagated.
+// libFuzzer target over the loading of "sat-id.dat" and an element file in
+// any of its formats (two-line sets, OMM CSV, JSON or XML, told apart by
+// content): the input up to its first NUL byte is the list, the rest the
+// element file (with no NUL, the whole input is both).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (!std::isfinite(e))
                     __builtin_trap();
             if (!(xnos[k] > 0) || !(eos[k] < 1) || !(kdays[k] >= 1 && kdays[k] < 367))
+                __builtin_trap();
+            if (!(freq[k] >= 0 && freq[k] < 1000000) || !(uplink[k] >= 0 && uplink[k] < 1000000))
                 __builtin_trap();
         }
         // Every propagation ends, and gives a finite position at or above the

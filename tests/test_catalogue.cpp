@@ -196,21 +196,24 @@ TEST(Catalogue, AtMost250Entries)
 
 TEST(Catalogue, NumbersAreMatchedByTheirFiveCharacterForm)
 {
+    enum { found, other, unread };   // the set: the listed one's, another's, no set at all
     const struct {
         int32_t listed;
         const char *written;   // columns 3 to 7 of the set's first line
-        bool found;
+        int is;
     } cases[] = {
-        {7530, "07530", true},    {7530, " 7530", false},   {25544, "25544", true},
-        {100001, "A0001", true},  {339999, "Z9999", true},  {188000, "J8000", true},
-        {233000, "P3000", true},  {255440, "25544", false}, {255440, "R5440", true},
-        {188000, "I8000", false}, {233000, "O3000", false}, {100001, "a0001", false},
-        {0, "00000", false},      {-5, "-0005", false},     {400000, "00000", false},
+        {7530, "07530", found},    {7530, " 7530", unread},   {25544, "25544", found},
+        {100001, "A0001", found},  {339999, "Z9999", found},  {188000, "J8000", found},
+        {233000, "P3000", found},  {255440, "25544", other},  {255440, "R5440", found},
+        {188000, "I8000", unread}, {233000, "O3000", unread}, {100001, "a0001", unread},
+        {0, "00000", other},       {-5, "-0005", unread},     {400000, "00000", other},
     };
     for (const auto &c : cases) {
         std::string report = load("SAT " + std::to_string(c.listed) + "\n", set(c.written));
-        EXPECT_EQ(birds, c.found ? 1 : 0) << c.listed << " in " << c.written;
-        EXPECT_EQ(report, c.found ? loaded("SAT        ") : missing("SAT        "));
+        EXPECT_EQ(birds, c.is == found ? 1 : 0) << c.listed << " in " << c.written;
+        EXPECT_EQ(report, c.is == found    ? loaded("SAT        ")
+                          : c.is == other ? missing("SAT        ")
+                                          : " \n keps.dat holds no element sets" + missing("SAT        "));
     }
 }
 
@@ -221,23 +224,46 @@ TEST(Catalogue, ZeroNumberedSetNeverOverwritesALoadedSatellite)
     EXPECT_DOUBLE_EQ(kdays[0], 100.0);
 }
 
-TEST(Catalogue, FirstSetOfANumberWinsAndDuplicatesShareInListOrder)
+TEST(Catalogue, TheNewestSetWinsAndEveryEntryOfANumberTakesIt)
 {
-    load("ISS 25544\n", set("25544", "100.00000000") + set("25544", "200.00000000"));
-    ASSERT_EQ(birds, 1);
-    EXPECT_DOUBLE_EQ(kdays[0], 100.0);
+    // Epoch days of the sets of one satellite in file order, and the one kept:
+    // the latest, wherever it stands; on a tie the first (checksums tell them
+    // apart: only the first set's is right).
+    const struct {
+        std::vector<const char *> days;
+        double kept;
+    } cases[] = {
+        {{"100.00000000", "200.00000000"}, 200},
+        {{"200.00000000", "100.00000000"}, 200},
+        {{"100.00000000", "300.50000000", "200.00000000"}, 300.5},
+        {{"150.00000000"}, 150},
+    };
+    for (const auto &c : cases) {
+        std::string keps;
+        for (const char *d : c.days)
+            keps += set("25544", d);
+        load("ISS 25544\n", keps);
+        ASSERT_EQ(birds, 1);
+        EXPECT_EQ(kdays[0], c.kept) << keps;
+    }
+    // A year is older than a day of the next one.
+    load("ISS 25544\n", iss_set("25544", "27001.00000000") + iss_set("25544", "26365.90000000"));
+    EXPECT_EQ(kyears[0], 27);
 
-    std::string report = load("A 25544\nB 25544\nC 25544\n", set("25544", "100.00000000"));
-    EXPECT_EQ(names(), std::vector<std::string>{"A          "});
-    EXPECT_EQ(report, loaded("A          ") + missing("B          ") +
-                          " \n Catalogue number 25544 is listed more than once in SAT-ID.DAT" +
-                          missing("C          "));
+    std::string tie = iss_line1("25544", "26200.00000000") + "\n" + iss_line2() + "\n" +
+                      iss_line1("25544", "26200.00000000").substr(0, 68) + "0\n" + iss_line2() + "\n";
+    std::string report = load("ISS 25544\n", tie);
+    EXPECT_EQ(report, loaded("ISS        "));   // the second, with its wrong checksum, was not taken
 
-    report = load("A 25544\nX 1\nB 25544\n", set("25544", "100.00000000") + set("25544", "200.00000000"));
-    ASSERT_EQ(birds, 2);
-    EXPECT_EQ(report.find("more than once"), std::string::npos);
-    EXPECT_DOUBLE_EQ(kdays[0], 100.0);
-    EXPECT_DOUBLE_EQ(kdays[1], 200.0);
+    // Every entry of a number listed more than once takes the newest set;
+    // the repeat is noted once, at its second entry.
+    report = load("A 25544\nX 1\nB 25544\nC 25544\n",
+                  set("25544", "100.00000000") + set("25544", "200.00000000"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"A          ", "B          ", "C          "}));
+    for (int k = 0; k < birds; k++)
+        EXPECT_EQ(kdays[k], 200.0) << k;
+    EXPECT_EQ(report, loaded("A          ") + loaded("A          ") + missing("X          ") +
+                          " \n Catalogue number 25544 is listed more than once in SAT-ID.DAT");
 }
 
 TEST(Catalogue, OtherLinesAndLineEndsDoNotMatter)
@@ -261,7 +287,7 @@ TEST(Catalogue, EmptyFilesAndAFirstLineWithoutSecond)
 {
     std::string report = load("A 25544\nB 20580\n", "");
     EXPECT_EQ(birds, 0);
-    EXPECT_EQ(report, missing("A          ") + missing("B          "));
+    EXPECT_EQ(report, " \n keps.dat holds no element sets" + missing("A          ") + missing("B          "));
 
     report = load("A 25544\nB 20580\n", set("25544") + iss_line1("20580"));
     EXPECT_EQ(names(), std::vector<std::string>{"A          "});
@@ -367,6 +393,8 @@ TEST(Catalogue, SetsOutsideTheModelAreSkipped)
         std::string report = load("ISS 25544", c.first + "\n" + c.second + "\n" + set("25544", "333.00000000"));
         ASSERT_EQ(birds, 1) << c.first << "\n" << c.second;
         if (!c.why) {
+            // Taken: alone in the file (with a later set, the newer one wins).
+            report = load("ISS 25544", c.first + "\n" + c.second + "\n");
             EXPECT_EQ(kdays[0], atof(c.first.substr(20, 12).c_str())) << c.first;
             EXPECT_EQ(report, loaded("ISS        "));
             continue;
@@ -467,4 +495,49 @@ TEST(Catalogue, TheReportNamesTheModelAndCountsDeepSpaceSets)
         free(text);
     }
     orbit_model = model_sgp;
+}
+
+TEST(Catalogue, FrequenciesArePlainDecimalNumbersOfMHz)
+{
+    // The words after a catalogue number: a downlink, then an uplink; a
+    // number written another way is a frequency written wrongly, a word with
+    // other letters the next name.
+    const struct {
+        const char *words;
+        double down, up;
+        const char *wrong;   // the word reported, nullptr for none
+        const char *next;    // the next entry's name, nullptr when the entry takes all the words
+    } cases[] = {
+        {"145.800", 145.8, 0, nullptr, nullptr},
+        {"10489.675", 10489.675, 0, nullptr, nullptr},
+        {"999999.9", 999999.9, 0, nullptr, nullptr},
+        {".5", 0.5, 0, nullptr, nullptr},
+        {"145.", 145, 0, nullptr, nullptr},
+        {"0", 0, 0, nullptr, nullptr},
+        {"145.800 435.250", 145.8, 435.25, nullptr, nullptr},
+        {"0 435.250", 0, 435.25, nullptr, nullptr},
+        {"-145.8", 0, 0, "-145.8", nullptr},
+        {"145,800", 0, 0, "145,800", nullptr},
+        {"1.2.3", 0, 0, "1.2.3", nullptr},
+        {"1e-300", 0, 0, "1e-300", nullptr},
+        {"0x1p3", 0, 0, "0x1p3", nullptr},
+        {"145.8MHz", 0, 0, "145.8MHz", nullptr},
+        {"+145.8", 0, 0, "+145.8", nullptr},
+        {"1000000", 0, 0, "1000000", nullptr},
+        {"145.8 435,25", 145.8, 0, "435,25", nullptr},
+        {"3CAT-2", 0, 0, nullptr, "3CAT-2"},
+        {"INFO", 0, 0, nullptr, "INFO"},
+        {"1KUNS-PF", 0, 0, nullptr, "1KUNS-PF"},
+        {"145.8 3CAT-2", 145.8, 0, nullptr, "3CAT-2"},
+    };
+    for (const auto &c : cases) {
+        std::string list = std::string("ISS 1 ") + c.words + (c.next ? " 2\n" : "\nLAST 2\n");
+        std::string report = load(list, set("00001") + set("00002"));
+        ASSERT_EQ(birds, 2) << c.words;
+        EXPECT_EQ(freq[0], c.down) << c.words;
+        EXPECT_EQ(uplink[0], c.up) << c.words;
+        const std::string next = c.next ? c.next : "LAST";
+        std::string want = c.wrong ? " \n Frequency " + std::string(c.wrong) + " of ISS in SAT-ID.DAT is not a number of MHz\n" : "";
+        EXPECT_EQ(report, want + loaded("ISS        ") + loaded(next + std::string(11 - next.size(), ' '))) << c.words;
+    }
 }

@@ -3,7 +3,7 @@
 #   usage: tools/deps.sh [run|test|package]   (run: to build and run; test: also
 #   the tests; package: also what building and checking the Debian package takes)
 set -euo pipefail
-want=(g++ cmake make libncurses-dev)
+want=(g++ cmake make libncurses-dev nlohmann-json3-dev libpugixml-dev)
 if [ "${1:-test}" != run ]; then
     want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield groff-base)
 fi

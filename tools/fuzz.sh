@@ -9,11 +9,16 @@ out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     tests/fuzz_load.cpp model/constants.cpp model/conv.cpp model/thetag.cpp model/sgp.cpp model/sgp4.cpp \
-    console/catalogue.cpp console/report.cpp -o "$out/fuzz_load"
-# Seeds: the example files, and the two joined as list NUL element file.
+    model/omm.cpp model/omm_csv.cpp model/omm_json.cpp model/omm_xml.cpp console/catalogue.cpp console/report.cpp \
+    -lpugixml -o "$out/fuzz_load"
+# Seeds: the example files, and the two joined as list NUL element file;
+# the first example sets as OMM CSV, JSON and XML, with the list.
 cp example/sat-id.dat "$out/corpus/seed-list"
 cp example/keps.dat "$out/corpus/seed-keps"
 { cat example/sat-id.dat; printf '\0'; cat example/keps.dat; } > "$out/corpus/seed-both"
+for format in csv json xml; do
+    { printf 'ISS 25544 145.8 437.8\nCSS 48274\nHST 20580\0'; cat tests/omm/seed.$format; } > "$out/corpus/seed-$format"
+done
 # Sets that do not pair up, and lines padded far past their fields.
 { printf 'ISS 25544\nCSS 48274\n\0'; sed -n 2p example/keps.dat; sed -n 4,6p example/keps.dat
   sed -n 2p example/keps.dat; sed -n 5p example/keps.dat

@@ -1,0 +1,242 @@
+// OMM records: the columns' text read as numbers and dates, into the
+// orbital state; and the choice of reader by an element file's content.
+#include "omm.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "constants.h"
+
+const char *const omm_column_name[omm_columns] = {
+    "NORAD_CAT_ID",      "OBJECT_NAME",   "EPOCH",          "MEAN_MOTION",       "ECCENTRICITY",
+    "INCLINATION",       "RA_OF_ASC_NODE", "ARG_OF_PERICENTER", "MEAN_ANOMALY",   "BSTAR",
+    "MEAN_MOTION_DOT",   "MEAN_MOTION_DDOT", "EPHEMERIS_TYPE",
+};
+
+constexpr int number_size = 64;   // characters of a number's text, its end included
+constexpr long long us_per_day = 86400000000LL;   // microseconds
+constexpr int first_year = 1957, last_year = 2056;   // what two epoch year digits can say
+
+static int is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The text of a value without the blanks around it, terminated in `out`;
+// 0 when it does not fit.
+static int trimmed(const omm_value *v, char *out)
+{
+    const char *a = v->text, *b = v->text + v->length;
+    while (a < b && (*a == ' ' || *a == '\t'))
+        a++;
+    while (b > a && (b[-1] == ' ' || b[-1] == '\t'))
+        b--;
+    if (b - a >= number_size)
+        return 0;
+    memcpy(out, a, (size_t)(b - a));
+    out[b - a] = '\0';
+    return 1;
+}
+
+// A decimal number as the published files write it (".0007395",
+// "-.22483E-4", "0"): a sign, digits with at most one point, an exponent.
+// No hexadecimal, no "nan" or "inf", nothing after it.
+static int decimal_text(const char *s)
+{
+    if (*s == '+' || *s == '-')
+        s++;
+    int digits = 0;
+    while (is_digit(*s))
+        s++, digits++;
+    if (*s == '.')
+        for (s++; is_digit(*s); s++)
+            digits++;
+    if (!digits)
+        return 0;
+    if (*s == 'e' || *s == 'E') {
+        s++;
+        if (*s == '+' || *s == '-')
+            s++;
+        if (!is_digit(*s))
+            return 0;
+        while (is_digit(*s))
+            s++;
+    }
+    return *s == '\0';
+}
+
+// The value as a decimal number; 0 when it is none.
+static int value_number(const omm_value *v, double *out)
+{
+    if (v->kind == omm_number) {
+        *out = v->number;
+        return 1;
+    }
+    char s[number_size];
+    if (v->kind != omm_text || !trimmed(v, s) || !decimal_text(s))
+        return 0;
+    *out = strtod(s, nullptr);
+    return 1;
+}
+
+// The value as a whole number from 0 to 999999999; -1 when it is none.
+static long value_integer(const omm_value *v)
+{
+    if (v->kind == omm_number)
+        return v->number >= 0 && v->number <= omm_max_number && v->number == floor(v->number) ? (long)v->number
+                                                                                                : -1;
+    char s[number_size];
+    if (v->kind != omm_text || !trimmed(v, s) || !s[0] || strlen(s) > 9)
+        return -1;
+    for (const char *c = s; *c; c++)
+        if (!is_digit(*c))
+            return -1;
+    return atol(s);
+}
+
+// `width` digits of `s` from `at` as a number, or -1.
+static int digits_at(const char *s, int at, int width)
+{
+    int n = 0;
+    for (int k = at; k < at + width; k++) {
+        if (!is_digit(s[k]))
+            return -1;
+        n = n * 10 + (s[k] - '0');
+    }
+    return n;
+}
+
+static int leap(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+// An epoch "YYYY-MM-DDTHH:MM:SS" with up to six decimals of the second and
+// an optional "Z", UTC: its year, and its day of the year (1.0 is January 1
+// at 0h) made from whole microseconds with one division, as the two-line
+// epoch's digits give it.  0 when it is none.
+static int epoch_of(const omm_value *v, int *year, double *day)
+{
+    static const int month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    char s[number_size];
+    if (v->kind != omm_text || !trimmed(v, s) || strlen(s) < 19)
+        return 0;
+    if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':')
+        return 0;
+    int y = digits_at(s, 0, 4), mo = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
+    int h = digits_at(s, 11, 2), mi = digits_at(s, 14, 2), sec = digits_at(s, 17, 2);
+    if (y < first_year || y > last_year || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59 || sec < 0 || sec > 59)
+        return 0;
+    if (d > month_days[mo - 1] + (mo == 2 && leap(y)))
+        return 0;
+    const char *c = s + 19;
+    long long us = 0;
+    if (*c == '.') {
+        int places = 0;
+        for (c++; is_digit(*c); c++, places++)
+            if (places < 6)
+                us = us * 10 + (*c - '0');
+        if (places == 0 || places > 6)
+            return 0;
+        for (; places < 6; places++)
+            us *= 10;
+    }
+    if (*c == 'Z')
+        c++;
+    if (*c)
+        return 0;
+    int yday = d;
+    for (int k = 0; k < mo - 1; k++)
+        yday += month_days[k] + (k == 1 && leap(y));
+    us += ((h * 60LL + mi) * 60 + sec) * 1000000LL;
+    *year = y;
+    *day = (double)(yday * us_per_day + us) / (double)us_per_day;
+    return 1;
+}
+
+int32_t omm_catalogue_number(const omm_record *r)
+{
+    long n = value_integer(&r->value[omm_norad_cat_id]);
+    return n >= 1 ? (int32_t)n : -1;
+}
+
+int omm_fault(const omm_record *r)
+{
+    for (int c = 0; c < omm_columns; c++) {
+        const omm_value *v = &r->value[c];
+        double number;
+        int year;
+        int reads;
+        switch (c) {
+        case omm_norad_cat_id:
+            reads = omm_catalogue_number(r) > 0;
+            break;
+        case omm_ephemeris_type:
+            reads = value_integer(v) >= 0;
+            break;
+        case omm_object_name:
+            reads = v->kind != omm_absent;   // any text: the list gives the names
+            break;
+        case omm_epoch:
+            reads = epoch_of(v, &year, &number);
+            break;
+        default:
+            reads = value_number(v, &number);
+        }
+        if (!reads)
+            return c;
+    }
+    return -1;
+}
+
+int omm_theory(const omm_record *r)
+{
+    return (int)value_integer(&r->value[omm_ephemeris_type]);
+}
+
+void omm_convert(const omm_record *r)
+{
+    int y = 0;
+    epoch_of(&r->value[omm_epoch], &y, &kday);
+    kyear = (int16_t)(y % 100);
+    value_number(&r->value[omm_mean_motion], &xno);
+    value_number(&r->value[omm_eccentricity], &eo);
+    value_number(&r->value[omm_inclination], &xincl);
+    value_number(&r->value[omm_ra_of_asc_node], &xnodeo);
+    value_number(&r->value[omm_arg_of_pericenter], &omegao);
+    value_number(&r->value[omm_mean_anomaly], &xmo);
+    value_number(&r->value[omm_bstar], &bstar);
+    // The published MEAN_MOTION_DOT and MEAN_MOTION_DDOT are the two-line
+    // fields' values, the halved and the sixth part of the derivatives.
+    value_number(&r->value[omm_mean_motion_dot], &xndt2o);
+    value_number(&r->value[omm_mean_motion_ddot], &xndt6o);
+}
+
+element_format omm_format(const char *data, size_t size)
+{
+    const char *p = data, *end = data + size;
+    if (size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;   // a UTF-8 byte order mark
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        p++;
+    if (p == end)
+        return format_two_line;
+    if (*p == '[' || *p == '{')
+        return format_json;
+    if (*p == '<')
+        return format_xml;
+    // A CSV file begins with a header line naming the columns.
+    const char *eol = static_cast<const char *>(memchr(p, '\n', (size_t)(end - p)));
+    size_t n = (size_t)((eol ? eol : end) - p);
+    if (!memchr(p, ',', n))
+        return format_two_line;
+    for (const char *name : omm_column_name) {
+        size_t len = strlen(name);
+        for (const char *q = p; q + len <= p + n; q++)
+            if (memcmp(q, name, len) == 0)
+                return format_csv;
+    }
+    return format_two_line;
+}

@@ -1,0 +1,79 @@
+// Orbit Mean-Elements Messages (OMM): the records of an element file in
+// CSV, JSON or XML, as CelesTrak and Space-Track publish them.  Each reader
+// hands every record it finds to a handler as the text (or, from JSON, the
+// number) of the columns the orbit model needs; omm_convert decodes one
+// into the orbital state in the units of the two-line format, as convert()
+// does for a two-line set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The columns used, by the names the format gives them.
+enum omm_column {
+    omm_norad_cat_id,
+    omm_object_name,
+    omm_epoch,
+    omm_mean_motion,
+    omm_eccentricity,
+    omm_inclination,
+    omm_ra_of_asc_node,
+    omm_arg_of_pericenter,
+    omm_mean_anomaly,
+    omm_bstar,
+    omm_mean_motion_dot,
+    omm_mean_motion_ddot,
+    omm_ephemeris_type,
+    omm_columns
+};
+extern const char *const omm_column_name[omm_columns];
+
+enum omm_kind : int8_t { omm_absent, omm_text, omm_number };
+// One column of a record: its text (not terminated; `length` bytes), or a
+// number as JSON gives one, or absent.
+struct omm_value {
+    const char *text;
+    int length;
+    omm_kind kind;
+    double number;
+};
+struct omm_record {
+    omm_value value[omm_columns];
+};
+
+constexpr int32_t omm_max_number = 999999999;   // catalogue numbers of nine digits
+
+// The catalogue number of the record, 1 to 999999999; -1 when it has none.
+int32_t omm_catalogue_number(const omm_record *r);
+// The first column of the record (in the order above) that is absent or
+// does not read as its column must (a decimal number; an integer for the
+// number and the ephemeris type; a UTC date and time of 1957 to 2056 for
+// the epoch); -1 when every column reads.
+int omm_fault(const omm_record *r);
+// The record's ephemeris type (0 is SGP4).  Only for a record without fault.
+int omm_theory(const omm_record *r);
+// Decodes a record without fault into the element set of the orbital state,
+// in the units of the two-line format (degrees, revolutions per day and the
+// two-line fields' derivatives as they stand, the two-digit epoch year and
+// the epoch day, B* in 1/earth radii).
+void omm_convert(const omm_record *r);
+
+// What a reader hands on: every record, and every fault of the file itself
+// (a line that does not split into the header's columns, text that does not
+// parse), as a text without the file's name ("line 12: 18 fields where the
+// header has 17").
+struct omm_handler {
+    void (*record)(const omm_record *r);
+    void (*fault)(const char *what);
+};
+
+// The readers.  Each returns the number of records it handed on.  A file
+// that does not parse, or a CSV header without one of the columns, hands on
+// none and says why.
+int omm_read_csv(const char *data, size_t size, const omm_handler *to);
+int omm_read_json(const char *data, size_t size, const omm_handler *to);
+int omm_read_xml(const char *data, size_t size, const omm_handler *to);
+
+// The format an element file's text is written in, from its first bytes.
+enum element_format { format_two_line, format_csv, format_json, format_xml };
+element_format omm_format(const char *data, size_t size);

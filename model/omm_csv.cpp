@@ -1,0 +1,188 @@
+// OMM in CSV as CelesTrak serves it: a header line naming the columns, in
+// any order, then one record a line; fields quoted as RFC 4180 has it
+// (names hold commas and quotes); CR LF or LF.  Small enough for a reader
+// of our own, which finds the fields in place without copying them.
+#include <cstdio>
+#include <cstring>
+
+#include "omm.h"
+
+constexpr int mapped_fields = 256;   // header fields looked at; later ones are never used
+constexpr int fault_size = 96;
+
+// What one field is: its place in the text, and whether the text goes on
+// after it on the same line.
+struct csv_field {
+    const char *text;
+    int length;
+};
+
+enum field_end { more_fields, line_ends, unclosed_quote, after_quote };
+
+// Reads the field at *p (which may be at the end of the text) and moves *p
+// past it and past the comma or line end after it.  Counts the line ends
+// crossed in *line.
+static field_end read_field(const char **p, const char *end, csv_field *f, int *line)
+{
+    const char *s = *p;
+    if (s < end && *s == '"') {
+        const char *start = ++s;
+        for (;;) {
+            const char *q = static_cast<const char *>(memchr(s, '"', (size_t)(end - s)));
+            if (!q) {
+                *p = end;
+                return unclosed_quote;
+            }
+            for (const char *c = s; c < q; c++)
+                *line += *c == '\n';
+            if (q + 1 < end && q[1] == '"') {   // a doubled quote stands for one
+                s = q + 2;
+                continue;
+            }
+            f->text = start;
+            f->length = (int)(q - start);
+            s = q + 1;
+            break;
+        }
+        if (s < end && *s == '\r')
+            s++;
+        if (s == end) {
+            *p = s;
+            return line_ends;
+        }
+        if (*s == ',' || *s == '\n') {
+            *p = s + 1;
+            if (*s == '\n')
+                ++*line;
+            return *s == ',' ? more_fields : line_ends;
+        }
+        // Skip the rest of the line: the record is not to be trusted.
+        while (s < end && *s != '\n')
+            s++;
+        *p = s < end ? s + 1 : s;
+        if (s < end)
+            ++*line;
+        return after_quote;
+    }
+    const char *start = s;
+    while (s < end && *s != ',' && *s != '\n')
+        s++;
+    f->text = start;
+    f->length = (int)(s - start);
+    if (s == end) {
+        if (f->length > 0 && s[-1] == '\r')
+            f->length--;
+        *p = s;
+        return line_ends;
+    }
+    if (*s == ',') {
+        *p = s + 1;
+        return more_fields;
+    }
+    if (f->length > 0 && s[-1] == '\r')
+        f->length--;
+    *p = s + 1;
+    ++*line;
+    return line_ends;
+}
+
+// The text between *p and the next line end is empty (or only a CR).
+static int blank_line(const char *p, const char *end)
+{
+    return p < end && (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] == '\n')));
+}
+
+static void skip_line(const char **p, const char *end, int *line)
+{
+    const char *q = static_cast<const char *>(memchr(*p, '\n', (size_t)(end - *p)));
+    *p = q ? q + 1 : end;
+    ++*line;
+}
+
+static void say(const omm_handler *to, const char *format, int a, int b = 0, int c = 0)
+{
+    char what[fault_size];
+    snprintf(what, sizeof what, format, a, b, c);
+    to->fault(what);
+}
+
+int omm_read_csv(const char *data, size_t size, const omm_handler *to)
+{
+    const char *p = data, *end = data + size;
+    int line = 1;
+    if (size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;   // a UTF-8 byte order mark
+    while (blank_line(p, end))
+        skip_line(&p, end, &line);
+
+    // The header: which column of ours each field is (-1: not used).
+    static signed char column_of[mapped_fields];
+    int header_fields = 0;
+    int seen[omm_columns] = {};
+    csv_field f;
+    field_end e = more_fields;
+    const int header_line = line;
+    while (e == more_fields) {
+        e = read_field(&p, end, &f, &line);
+        if (e == unclosed_quote || e == after_quote) {
+            say(to, e == unclosed_quote ? "line %d: a quote is not closed" : "line %d: text after a closing quote",
+                header_line);
+            return 0;
+        }
+        int column = -1;
+        for (int c = 0; c < omm_columns && column < 0; c++)
+            if ((int)strlen(omm_column_name[c]) == f.length && memcmp(omm_column_name[c], f.text, f.length) == 0)
+                column = c;
+        if (header_fields < mapped_fields)
+            column_of[header_fields] = (signed char)column;
+        if (column >= 0)
+            seen[column] = 1;
+        header_fields++;
+    }
+    for (int c = 0; c < omm_columns; c++)
+        if (!seen[c]) {
+            char what[fault_size];
+            snprintf(what, sizeof what, "the header has no column %s", omm_column_name[c]);
+            to->fault(what);
+            return 0;
+        }
+
+    int records = 0;
+    omm_record r;
+    while (p < end) {
+        if (blank_line(p, end)) {
+            skip_line(&p, end, &line);
+            continue;
+        }
+        const int record_line = line;
+        for (auto &v : r.value)
+            v.kind = omm_absent;
+        int fields = 0;
+        e = more_fields;
+        while (e == more_fields) {
+            e = read_field(&p, end, &f, &line);
+            if (fields < mapped_fields && column_of[fields] >= 0 && e != unclosed_quote) {
+                omm_value &v = r.value[column_of[fields]];
+                v.text = f.text;
+                v.length = f.length;
+                v.kind = omm_text;
+            }
+            fields++;
+        }
+        if (e == unclosed_quote) {
+            say(to, "line %d: a quote is not closed", record_line);
+            break;
+        }
+        if (e == after_quote) {
+            say(to, "line %d: text after a closing quote", record_line);
+            continue;
+        }
+        if (fields != header_fields) {
+            say(to, "line %d: %d fields where the header has %d", record_line, fields, header_fields);
+            continue;
+        }
+        to->record(&r);
+        records++;
+    }
+    return records;
+}

@@ -1,0 +1,441 @@
+// Element files as OMM records in CSV, JSON and XML, and several element
+// files at once: the same catalogue as from two-line sets, faults named.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/catalogue.h"
+#include "console/report.h"
+#include "helpers.h"
+#include "model/constants.h"
+#include "model/omm.h"
+#include "model/sgp4.h"
+#include "model/thetag.h"
+
+using files = std::vector<std::pair<std::string, std::string>>;   // name, text
+
+// Writes the list and the element files into a fresh folder, loads them in
+// that order and returns what the loader reported.
+static std::string load(const std::string &list, const files &elements)
+{
+    temp_dir dir;
+    dir.write("sat-id.dat", list);
+    std::vector<FILE *> streams;
+    std::vector<const char *> names;
+    for (const auto &f : elements) {
+        dir.write(f.first, f.second);
+        streams.push_back(fopen(dir.file(f.first).c_str(), "r"));
+        names.push_back(f.first.c_str());
+    }
+    FILE *sat_id = fopen(dir.file("sat-id.dat").c_str(), "r");
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *report = open_memstream(&text, &size);
+    load_catalogue_files(sat_id, (int)streams.size(), streams.data(), names.data(), report);
+    report_stop();
+    fclose(report);
+    fclose(sat_id);
+    for (FILE *f : streams)
+        fclose(f);
+    std::string out(text, size);
+    free(text);
+    return out;
+}
+
+static std::string loaded(const std::string &name)
+{
+    return " \r Loading data for satellite " + name + "        ";
+}
+
+static std::string line(const std::string &text)
+{
+    return " \n " + text;
+}
+
+// CelesTrak's header, and a record of the example's ISS set in it, with
+// the catalogue number, the epoch and the ephemeris type replaced when asked.
+static const char header[] =
+    "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,"
+    "MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,ELEMENT_SET_NO,REV_AT_EPOCH,BSTAR,"
+    "MEAN_MOTION_DOT,MEAN_MOTION_DDOT\n";
+static std::string iss_csv(const std::string &number = "25544", const std::string &epoch = "2026-11-28T00:58:03.424224",
+                           const std::string &type = "0", const std::string &name = "ISS (ZARYA)")
+{
+    return name + ",1998-067A," + epoch + ",15.49639368,.0007395,51.6312,209.2135,72.8625,287.3173," + type +
+           ",U," + number + ",999,59715,9.0938E-5,4.674E-5,0\n";
+}
+
+// The shared copy of the example's 21 sets as OMM CSV, as CelesTrak writes
+// them; "" when it is not beside the source.
+static std::string shared_csv(void)
+{
+    return read_file(std::string(BIRDWATCH_SOURCE) + "/../shared/data/keps.csv");
+}
+
+static std::vector<std::string> split(const std::string &s, char by)
+{
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    std::string part;
+    while (std::getline(in, part, by))
+        out.push_back(part);
+    return out;
+}
+
+// The records of a CSV file without quoted fields, as JSON: an array of
+// objects, numbers as JSON numbers in every other record and as strings in
+// the rest (both occur in published files).
+static std::string json_from(const std::string &csv)
+{
+    std::vector<std::string> rows = split(csv, '\n');
+    std::vector<std::string> keys = split(rows[0], ',');
+    std::string out = "[\n";
+    for (size_t r = 1; r < rows.size(); r++) {
+        std::vector<std::string> values = split(rows[r], ',');
+        out += r > 1 ? ",{" : "{";
+        for (size_t k = 0; k < keys.size(); k++) {
+            const std::string &v = values[k];
+            char *end;
+            double d = strtod(v.c_str(), &end);
+            std::string written = "\"" + v + "\"";
+            if (r % 2 == 0 && *end == '\0' && !v.empty() && keys[k] != "EPOCH") {
+                char number[40];
+                snprintf(number, sizeof number, "%.17g", d);   // the same double, as JSON writes numbers
+                written = number;
+            }
+            out += (k ? ",\"" : "\"") + keys[k] + "\":" + written;
+        }
+        out += "}\n";
+    }
+    return out + "]\n";
+}
+
+// The same records as CelesTrak's XML.
+static std::string xml_from(const std::string &csv)
+{
+    std::vector<std::string> rows = split(csv, '\n');
+    std::vector<std::string> keys = split(rows[0], ',');
+    auto element = [&](const std::vector<std::string> &values, const std::string &key) {
+        for (size_t k = 0; k < keys.size(); k++)
+            if (keys[k] == key) {
+                std::string v = values[k];
+                for (size_t at = v.find('&'); at != std::string::npos; at = v.find('&', at + 1))
+                    v.replace(at, 1, "&amp;");
+                return "<" + key + ">" + v + "</" + key + ">";
+            }
+        return std::string();
+    };
+    const char *metadata[] = {"OBJECT_NAME", "OBJECT_ID"};
+    const char *mean[] = {"EPOCH", "MEAN_MOTION", "ECCENTRICITY", "INCLINATION", "RA_OF_ASC_NODE",
+                          "ARG_OF_PERICENTER", "MEAN_ANOMALY"};
+    const char *tle[] = {"EPHEMERIS_TYPE", "CLASSIFICATION_TYPE", "NORAD_CAT_ID", "ELEMENT_SET_NO",
+                         "REV_AT_EPOCH", "BSTAR", "MEAN_MOTION_DOT", "MEAN_MOTION_DDOT"};
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ndm xmlns:xsi=\"http://www.w3.org/2001/"
+                      "XMLSchema-instance\" xsi:noNamespaceSchemaLocation=\"https://sanaregistry.org/r/ndmxml_unqualified/"
+                      "ndmxml-2.0.0-master-2.0.xsd\">\n";
+    for (size_t r = 1; r < rows.size(); r++) {
+        std::vector<std::string> v = split(rows[r], ',');
+        out += "<omm id=\"CCSDS_OMM_VERS\" version=\"2.0\">\n<header><CREATION_DATE/><ORIGINATOR/></header>\n"
+               "<body><segment><metadata>";
+        for (const char *k : metadata)
+            out += element(v, k);
+        out += "<CENTER_NAME>EARTH</CENTER_NAME><REF_FRAME>TEME</REF_FRAME><TIME_SYSTEM>UTC</TIME_SYSTEM>"
+               "<MEAN_ELEMENT_THEORY>SGP4</MEAN_ELEMENT_THEORY></metadata>\n<data><meanElements>";
+        for (const char *k : mean)
+            out += element(v, k);
+        out += "</meanElements>\n<tleParameters>";
+        for (const char *k : tle)
+            out += element(v, k);
+        out += "</tleParameters></data></segment></body></omm>\n";
+    }
+    return out + "</ndm>\n";
+}
+
+// Positions (km) of every satellite of the catalogue every 5 minutes
+// through the day of the example's newest epochs, 2026 Nov 28.
+static std::vector<double> positions(void)
+{
+    std::vector<double> out;
+    const double day0 = epoch_days(26, 332.0);
+    for (int i = 0; i < birds; i++) {
+        use_set(i);
+        iflag = 1;
+        const double epoch = epoch_days(kyear, kday);
+        for (int minute = 0; minute < 24 * 60; minute += 5) {
+            propagate((day0 - epoch) * xmnpda + minute);
+            out.push_back(orbit_error ? NAN : x);
+            out.push_back(y);
+            out.push_back(z);
+        }
+    }
+    iflag = 1;
+    return out;
+}
+
+TEST(Omm, TheExampleSetsGiveTheSamePositionsInEveryFormat)
+{
+    const std::string csv = shared_csv();
+    if (csv.empty())
+        GTEST_SKIP() << "no ../shared/data/keps.csv beside the source";
+    const std::string list = read_file(std::string(BIRDWATCH_SOURCE) + "/example/sat-id.dat");
+    const std::string keps = read_file(std::string(BIRDWATCH_SOURCE) + "/example/keps.dat");
+    const files formats[] = {{{"keps.csv", csv}}, {{"keps.json", json_from(csv)}}, {{"keps.xml", xml_from(csv)}}};
+    for (int16_t model : {model_sgp, model_sgp4}) {
+        orbit_model = model;
+        load(list, {{"keps.dat", keps}});
+        ASSERT_EQ(birds, 21);
+        const std::vector<double> want = positions();
+        const std::vector<double> days(kdays, kdays + birds);
+        for (const auto &f : formats) {
+            std::string report = load(list, f);
+            ASSERT_EQ(birds, 21) << f[0].first << report;
+            EXPECT_EQ(report.find(" \n"), std::string::npos) << f[0].first << ": " << report;
+            // The epoch: the very day count of the two-line epoch.
+            for (int i = 0; i < birds; i++)
+                EXPECT_EQ(kdays[i], days[i]) << bird[i].name << " in " << f[0].first;
+            const std::vector<double> got = positions();
+            ASSERT_EQ(got.size(), want.size());
+            double worst = 0;
+            for (size_t k = 0; k < got.size(); k++)
+                if (!std::isnan(want[k]))
+                    worst = std::max(worst, std::fabs(got[k] - want[k]));
+            EXPECT_LT(worst, 1e-6) << f[0].first << " under model " << model;
+        }
+    }
+    orbit_model = model_sgp;
+}
+
+TEST(Omm, CsvAsPublished)
+{
+    // The example ISS record and, after it, a satellite with a name holding
+    // a comma and quotes, in a file of another column order, CR LF line ends
+    // and numbers written every way the files write them.
+    const std::string reordered =
+        "NORAD_CAT_ID,MEAN_MOTION_DDOT,MEAN_MOTION_DOT,BSTAR,EPHEMERIS_TYPE,MEAN_ANOMALY,ARG_OF_PERICENTER,"
+        "RA_OF_ASC_NODE,INCLINATION,ECCENTRICITY,MEAN_MOTION,EPOCH,OBJECT_NAME,EXTRA\r\n"
+        "25544,0,4.674E-5,9.0938E-5,0,287.3173,72.8625,209.2135,51.6312,.0007395,15.49639368,"
+        "2026-11-28T00:58:03.424224Z,\"ISS (ZARYA), \"\"THE STATION\"\"\",x\r\n"
+        "\"100123\",-.22483E-4,-.0000001,0,\"0\",10,20,30,40.5,0.1,+2.5,2026-01-01T00:00:00,\"A,B\"\"C\",\r\n";
+    std::string report = load("ISS 25544\nNEW 100123\n", {{"keps.csv", reordered}});
+    ASSERT_EQ(birds, 2) << report;
+    EXPECT_EQ(report, loaded("ISS        ") + loaded("NEW        "));
+    load("ISS 25544\n", {{"keps.dat", iss_set()}});
+    const double motion = xnos[0], ecc = eos[0], day = kdays[0];
+    load("ISS 25544\nNEW 100123\n", {{"keps.csv", reordered}});
+    EXPECT_EQ(xnos[0], motion);
+    EXPECT_DOUBLE_EQ(eos[0], ecc);   // 7395e-7 against .0007395: the last bit may differ
+    EXPECT_EQ(kdays[0], day);
+    EXPECT_EQ(kyears[1], 26);
+    EXPECT_EQ(kdays[1], 1.0);
+    EXPECT_EQ(eos[1], 0.1);
+    const double temp = twopi / xmnpda / xmnpda;
+    EXPECT_EQ(xndt6os[1], temp / xmnpda * -.22483E-4);   // as it stands, rescaled by nothing
+    EXPECT_EQ(xndt2os[1], temp * -.0000001);
+    EXPECT_EQ(xincls[1], de2ra * 40.5);
+}
+
+TEST(Omm, CatalogueNumbersOfSixAndNineDigits)
+{
+    const struct {
+        const char *number;
+        bool taken;
+    } cases[] = {{"100001", true}, {"339999", true}, {"340000", true}, {"123456789", true},
+                 {"999999999", true}, {"1000000000", false}, {"0", false}};
+    for (const auto &c : cases) {
+        std::string list = std::string("SAT ") + c.number + "\n";
+        std::string report = load(list, {{"keps.csv", header + iss_csv(c.number)}});
+        EXPECT_EQ(birds, c.taken ? 1 : 0) << c.number << report;
+        report = load(list, {{"keps.json", "[{\"NORAD_CAT_ID\":" + std::string(c.number) +
+                                               ",\"OBJECT_NAME\":\"X\",\"EPOCH\":\"2026-11-28T00:58:03.424224\","
+                                               "\"MEAN_MOTION\":15.49639368,\"ECCENTRICITY\":\"0.0007395\","
+                                               "\"INCLINATION\":51.6312,\"RA_OF_ASC_NODE\":209.2135,"
+                                               "\"ARG_OF_PERICENTER\":72.8625,\"MEAN_ANOMALY\":287.3173,"
+                                               "\"BSTAR\":9.0938E-5,\"MEAN_MOTION_DOT\":4.674E-5,"
+                                               "\"MEAN_MOTION_DDOT\":0,\"EPHEMERIS_TYPE\":0}]"}});
+        EXPECT_EQ(birds, c.taken ? 1 : 0) << c.number << report;
+    }
+}
+
+TEST(Omm, FaultsOfRecordsOfListedSatellitesAreNamed)
+{
+    std::string csv = header + iss_csv();
+    auto with = [&](const std::string &from, const std::string &to) {
+        std::string r = iss_csv();
+        size_t at = r.find(from);
+        return r.replace(at, from.size(), to);
+    };
+    const struct {
+        std::string record;
+        const char *why;
+    } cases[] = {
+        {iss_csv("25544", "2026-11-28T00:58:03.424224", "4"), "ephemeris type 4 (SGP4-XP) is not SGP4"},
+        {iss_csv("25544", "2026-11-28T00:58:03.424224", "2"), "ephemeris type 2 is not SGP4"},
+        {with("15.49639368", "fast"), "MEAN_MOTION is not a number"},
+        {with("15.49639368", ""), "MEAN_MOTION is not a number"},
+        {with("15.49639368", "0x1p3"), "MEAN_MOTION is not a number"},
+        {with("15.49639368", "nan"), "MEAN_MOTION is not a number"},
+        {with(".0007395", "1.2.3"), "ECCENTRICITY is not a number"},
+        {with("9.0938E-5", "9.0938E"), "BSTAR is not a number"},
+        {with("15.49639368", "-15.4"), "its mean motion is not above 0"},
+        {with("15.49639368", "1e999"), "a field is not a finite number"},
+        {iss_csv("25544", "2026-11-28 00:58:03"), "EPOCH is not a date of 1957 to 2056"},
+        {iss_csv("25544", "2026-02-29T00:00:00"), "EPOCH is not a date of 1957 to 2056"},
+        {iss_csv("25544", "2057-01-01T00:00:00"), "EPOCH is not a date of 1957 to 2056"},
+        {iss_csv("25544", "2026-11-28T00:58:03.4242241"), "EPOCH is not a date of 1957 to 2056"},
+    };
+    for (const auto &c : cases) {
+        // The faulty record is skipped; a good one after it is taken.
+        std::string report = load("ISS 25544\n", {{"amateur.csv", header + c.record + iss_csv()}});
+        EXPECT_EQ(report, line(std::string("Element set for ISS         skipped: ") + c.why) + "\n" + loaded("ISS        "))
+            << c.record;
+        EXPECT_EQ(birds, 1);
+    }
+    // A key missing from a JSON record.
+    std::string report = load("ISS 25544\n", {{"a.json", "[{\"NORAD_CAT_ID\":\"25544\",\"OBJECT_NAME\":\"ISS\"}]"}});
+    EXPECT_EQ(report, line("Element set for ISS         skipped: EPOCH is missing") +
+                          line("No Keplerian Data for ISS         found in a.json"));
+}
+
+// The lines of a report that stay, but for those of satellites left out.
+static std::vector<std::string> said(const std::string &report)
+{
+    std::vector<std::string> out;
+    for (size_t at = report.find(" \n "); at != std::string::npos; at = report.find(" \n ", at + 1)) {
+        size_t end = std::min(report.find(" \n ", at + 1), report.find(" \r ", at + 1));
+        std::string l = report.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+        if (l.rfind("No Keplerian Data", 0) != 0)
+            out.push_back(l);
+    }
+    return out;
+}
+
+// The example ISS record with one text replaced.
+static std::string iss_csv_with(const std::string &number, const std::string &from, const std::string &to)
+{
+    std::string r = iss_csv(number);
+    return r.replace(r.find(from), from.size(), to);
+}
+
+TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
+{
+    const std::string good = header + iss_csv();
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<std::string> lines;   // reported, in order
+        int birds;
+    } cases[] = {
+        {"amateur.csv", good + "\"A" + iss_csv("11111") + iss_csv("22222"),
+         {"amateur.csv: line 3: a quote is not closed"}, 1},
+        {"amateur.csv", good + iss_csv("11111").replace(iss_csv("11111").size() - 1, 1, ",extra\n") + "\"X\"Y,1\n",
+         {"amateur.csv: line 3: 18 fields where the header has 17", "amateur.csv: line 4: text after a closing quote"},
+         1},
+        {"amateur.csv",
+         good + std::string(5, '\n') + iss_csv("1").replace(0, 0, ",") + iss_csv("2").replace(0, 0, ",") +
+             iss_csv("3").replace(0, 0, ",") + iss_csv("4").replace(0, 0, ","),
+         {"amateur.csv: line 8: 18 fields where the header has 17",
+          "amateur.csv: line 9: 18 fields where the header has 17",
+          "amateur.csv: line 10: 18 fields where the header has 17", "1 more faults in amateur.csv"},
+         1},
+        {"amateur.csv",
+         good + iss_csv_with("11111", "15.49639368", "x") + iss_csv_with("22222", ".0007395", "-") +
+             iss_csv("x") + iss_csv("") + iss_csv("44444", "2026-11-28T00:58:03.424224", "4"),
+         {"4 records of amateur.csv could not be read"}, 1},
+        {"amateur.csv", std::string(header).replace(std::string(header).find("BSTAR"), 5, "B_STAR") + iss_csv(),
+         {"amateur.csv: the header has no column BSTAR"}, 0},
+        {"keps.dat", "", {"keps.dat holds no element sets"}, 0},
+        {"keps.dat", "some text\nand more\n", {"keps.dat holds no element sets"}, 0},
+        {"empty.csv", header, {"empty.csv holds no element sets"}, 0},
+        {"empty.json", "[]", {"empty.json holds no element sets"}, 0},
+        {"a.json", "[{\"NORAD_CAT_ID\": 25544,}]",
+         {"a.json: parse error at line 1, column 25: syntax error while parsing object key - unexpected '}'; "
+          "expected string literal"},
+         0},
+        {"a.json", "[{\"NORAD_CAT_ID\": 1e999}]", {"a.json: number overflow parsing '1e999'"}, 0},
+        {"a.xml", "<ndm>\n<omm>\n</ndm>\n", {"a.xml: line 3: Start-end tags mismatch"}, 0},
+    };
+    for (const auto &c : cases) {
+        std::string report = load("ISS 25544\nMISSING 33333\n", {{c.name, c.text}});
+        std::vector<std::string> want;
+        for (const auto &l : c.lines)
+            want.push_back(l.substr(0, report_width - 1));   // the report cuts a line to fit
+        EXPECT_EQ(said(report), want) << c.name << ": " << c.text;
+        EXPECT_EQ(birds, c.birds) << c.name;
+    }
+}
+
+TEST(Omm, XmlAsPublished)
+{
+    // Blanks around the values, an element of another part in between, the
+    // order of the elements not that of the standard: found by name.
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<ndm><omm><body><segment><metadata>\n"
+        "  <OBJECT_NAME>ISS (ZARYA)</OBJECT_NAME>\n  <OBJECT_ID>1998-067A</OBJECT_ID>\n</metadata>\n<data>\n"
+        "<tleParameters><NORAD_CAT_ID> 25544 </NORAD_CAT_ID><EPHEMERIS_TYPE>0</EPHEMERIS_TYPE>"
+        "<BSTAR>9.0938E-5</BSTAR><MEAN_MOTION_DOT>4.674E-5</MEAN_MOTION_DOT><MEAN_MOTION_DDOT>0</MEAN_MOTION_DDOT>"
+        "</tleParameters>\n<meanElements>\n  <EPOCH>2026-11-28T00:58:03.424224</EPOCH>\n"
+        "  <MEAN_MOTION>15.49639368</MEAN_MOTION><ECCENTRICITY>.0007395</ECCENTRICITY>"
+        "<INCLINATION>51.6312</INCLINATION><RA_OF_ASC_NODE>209.2135</RA_OF_ASC_NODE>"
+        "<ARG_OF_PERICENTER>72.8625</ARG_OF_PERICENTER><MEAN_ANOMALY>287.3173</MEAN_ANOMALY>\n"
+        "</meanElements></data></segment></body></omm>\n"
+        "<omm><body><segment><metadata><OBJECT_NAME>X</OBJECT_NAME></metadata><data><meanElements>"
+        "<EPOCH>2026-11-28T00:58:03</EPOCH></meanElements><tleParameters><NORAD_CAT_ID>11111</NORAD_CAT_ID>"
+        "</tleParameters></data></segment></body></omm></ndm>\n";
+    std::string report = load("ISS 25544\nX 11111\n", {{"keps.xml", xml}});
+    EXPECT_EQ(report, loaded("ISS        ") + line("Element set for X           skipped: MEAN_MOTION is missing") +
+                          line("No Keplerian Data for X           found in keps.xml"));
+    ASSERT_EQ(birds, 1);
+    EXPECT_EQ(kdays[0], 332.04031741);
+}
+
+TEST(Omm, SeveralFilesTheNewestSetOfAllWins)
+{
+    const std::string older = header + iss_csv("25544", "2026-11-20T00:00:00");
+    const std::string newer = iss_set("25544", "26330.50000000");   // 2026 Nov 26 12h
+    std::string slow = iss_csv("25544", "2026-11-26T12:00:00");
+    slow.replace(slow.find("15.49639368"), 11, "15.00000000");
+    const struct {
+        files elements;
+        double day;
+    } cases[] = {
+        {{{"old.csv", older}, {"new.tle", newer}}, 330.5},
+        {{{"new.tle", newer}, {"old.csv", older}}, 330.5},
+        // On equal epochs the first file wins: here the CSV record, of
+        // another mean motion.
+        {{{"same.csv", header + slow},
+          {"new.tle", newer}},
+         330.5},
+    };
+    for (const auto &c : cases) {
+        std::string report = load("ISS 25544\nCSS 48274\n", c.elements);
+        ASSERT_EQ(birds, 1) << report;
+        EXPECT_EQ(kdays[0], c.day);
+        EXPECT_NE(report.find("found in the element files"), std::string::npos) << report;
+    }
+    EXPECT_EQ(xnos[0], twopi / xmnpda / xmnpda * xmnpda * 15.0);
+}
+
+TEST(Omm, TheFormatIsToldByTheContent)
+{
+    const struct {
+        const char *text;
+        element_format is;
+    } cases[] = {
+        {"", format_two_line},
+        {"ISS (ZARYA)\n1 25544U", format_two_line},
+        {"name,with,commas\n1 25544U", format_two_line},
+        {"OBJECT_NAME,OBJECT_ID\n", format_csv},
+        {"\xEF\xBB\xBF" "EPOCH,NORAD_CAT_ID\r\n", format_csv},
+        {"  \n[{}]", format_json},
+        {"{\"a\":1}", format_json},
+        {"<?xml version=\"1.0\"?><ndm/>", format_xml},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(omm_format(c.text, strlen(c.text)), c.is) << c.text;
+}
