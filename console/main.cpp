@@ -44,6 +44,12 @@ int main(int argc, char **argv)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
     FILE *keps_data = open_input("keps.dat");
+    // Tracking needs a terminal: looked for before anything is loaded or
+    // asked, whatever the standard input and output are.
+    if (const char *fault = term_find()) {
+        fprintf(stderr, "birdwatch: %s\n", fault);
+        return 1;
+    }
     load_catalogue(sat_id, keps_data, stdout);
     report_model();
     report_ages(days_of(time(nullptr)));
@@ -51,13 +57,13 @@ int main(int argc, char **argv)
     if (status >= 0)
         return status;
     char *named[] = {argv[0], (char *)station_arg};
-    select_station(station_arg ? 2 : 1, named, stdin);
+    select_station(station_arg ? 2 : 1, named, stdin, term_asking());
     // The messages stay on the terminal's normal screen: end their line, so
     // that the shell's prompt starts a line of its own after the run.
     putchar('\n');
 
     if (console_open() != 0) {
-        fprintf(stderr, "\nbirdwatch: cannot use this terminal (is TERM set?)\n");
+        fprintf(stderr, "birdwatch: cannot use this terminal\n");
         return 1;
     }
     layout(station);

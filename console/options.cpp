@@ -44,7 +44,7 @@ static const char usage[] =
     "  -V, --version       print the version and exit\n"
     "\n"
     "Keys: cursor up / down move the table by one satellite, page up / down\n"
-    "by twelve; any other key quits.  See birdwatch(1).\n";
+    "by twelve; Ctrl-Z suspends; any other key quits.  See birdwatch(1).\n";
 
 // Each option's value goes to the module that uses it; a taker returns 0
 // when the value is one the option cannot take.

@@ -200,14 +200,14 @@ FILE *follow_station(FILE *current, time_t now)
     return current;
 }
 
-void select_station(int argc, char **argv, FILE *in)
+void select_station(int argc, char **argv, FILE *in, FILE *ask)
 {
     char word[station_size];
     int ok = argc >= 2 && try_station(argv[1]);
 
     while (!ok) {
-        fputs(prompt, stdout);
-        fflush(stdout);
+        fputs(prompt, ask);
+        fflush(ask);
         int got = read_word(in, word, sizeof word);
         if (got < 0) {
             fprintf(stderr, "\nbirdwatch: no station file given before the end of input\n");

@@ -12,11 +12,12 @@ extern char station[station_size];
 extern FILE *qth;
 
 // Opens the station file named by the first argument, or else asked for on
-// the standard input, each name looked for as find_file does, until one opens that begins with a station record that
-// a station can have; says why each one that does not is refused.  Ends the
-// program with status 1 when the input ends first.  A height above 9 km is
-// taken, with a warning in the start-up report.
-void select_station(int argc, char **argv, FILE *in);
+// `ask` and read from `in`, each name looked for as find_file does, until one
+// opens that begins with a station record that a station can have; says why
+// each one that does not is refused.  Ends the program with status 1 when the
+// input ends first.  A height above 9 km is taken, with a warning in the
+// start-up report.
+void select_station(int argc, char **argv, FILE *in, FILE *ask);
 
 // At most once for every new value of `now` (seconds), looks whether the
 // station file's name now refers to another file, as after an editor saved

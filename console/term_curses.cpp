@@ -2,12 +2,15 @@
 // terminal's keys into PC key codes.  The only file that includes ncurses.
 #include "term.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,7 +25,11 @@ constexpr int signal_slice_ms = 250;     // signal check while blocked on a key
 constexpr int end_code = 27;             // what a signal or unknown key reads as
 
 static SCREEN *term;
-static int key_fd;                               // where the keys come from
+// The terminal: the screen is drawn on it and the keys come from it,
+// whatever the standard descriptors are.
+static int tty_fd = -1;
+static FILE *tty_out, *tty_in;   // on tty_fd, and on a copy of it for ncurses' input
+static int input_ended;          // the terminal's input is over (hung up)
 constexpr int held_size = 32;                    // keys taken from ncurses, not yet asked for
 static int held[held_size];
 static int held_count, held_next;
@@ -50,57 +57,130 @@ static const struct {
     {KEY_F(11), 133}, {KEY_F(12), 134},
 };
 
-static void on_signal(int sig)
-{
-    caught = sig;
-}
-
-// What a fatal signal needs to give the terminal back from inside its
-// handler, where ncurses cannot be called: the modes of every terminal
-// descriptor as they were at start, and the sequences that leave the
-// alternate screen, show the cursor and reset the colours.
-constexpr int tty_fds = 3;
-static int saved_fd[tty_fds];
-static struct termios saved_mode[tty_fds];
-static int saved_count;
-static char restore_text[256];
-static size_t restore_length;
-static volatile sig_atomic_t in_raw;
+// What the signal handlers need to give the terminal back and take it again,
+// where ncurses cannot be called: the terminal's modes at start (the
+// shell's) and while tracking, and the sequences that leave and enter the
+// program's screen, made before any handler can run.  Only write(2) and
+// tcsetattr reach the terminal from a handler.
+struct sequence {
+    char text[256];
+    size_t length;
+};
+static sequence leave_screen;   // default colours, cursor shown, keypad off, normal screen
+static sequence enter_screen;   // the program's screen and keypad again
+static sequence hide_cursor, show_cursor;
+static struct termios shell_mode, program_mode;
+static volatile sig_atomic_t in_raw;        // the terminal is in the program's modes
+static volatile sig_atomic_t term_up;       // between term_open and term_close
+static volatile sig_atomic_t cursor_shown;  // the shape last asked for is not hidden
+static volatile sig_atomic_t resumed;       // continued after a stop: paint it all again
+static int suspend_key = -1;                // the terminal's suspend key; -1 when none
+static int suspends;                        // SIGTSTP stops the program
 static struct sigaction before[NSIG];
 
-static void save_mode(int fd)
-{
-    for (int k = 0; k < saved_count; k++)
-        if (saved_fd[k] == fd)
-            return;
-    if (saved_count < tty_fds && isatty(fd) && tcgetattr(fd, &saved_mode[saved_count]) == 0)
-        saved_fd[saved_count++] = fd;
-}
+// Past this, after a signal that ends the program, the program ends from
+// the handler itself: a computation that does not come back in time holds
+// no terminal.  Well under the second within which it must end, ms.
+constexpr long ending_grace_ms = 500;
+constexpr int watchdog_signal = SIGALRM;
+static timer_t watchdog;
+static int watchdog_made;
+static int watchdog_signal_ignored;   // ignored at start: only the timer's counts
 
-static void add_restore(const char *capability)
+static void add_capability(sequence *s, const char *capability)
 {
     const char *text = tigetstr(capability);
     if (!text || text == (const char *)-1)
         return;
     size_t n = strlen(text);
-    if (restore_length + n < sizeof restore_text) {
-        memcpy(restore_text + restore_length, text, n);
-        restore_length += n;
+    if (s->length + n < sizeof s->text) {
+        memcpy(s->text + s->length, text, n);
+        s->length += n;
     }
 }
 
-// Async-signal-safe: only tcsetattr and write.
-static void restore_now(void)
+// Async-signal-safe.
+static void put(const sequence &s)
+{
+    ssize_t written = write(tty_fd, s.text, s.length);
+    (void)written;   // nothing more can be done for a terminal that takes nothing
+}
+
+// The terminal as the shell had it.  Async-signal-safe.
+static void give_back(void)
 {
     if (!in_raw)
         return;
     in_raw = 0;
-    if (isatty(STDOUT_FILENO)) {
-        ssize_t written = write(STDOUT_FILENO, restore_text, restore_length);
-        (void)written;   // nothing more can be done for a terminal that takes nothing
+    put(leave_screen);
+    tcsetattr(tty_fd, TCSADRAIN, &shell_mode);
+}
+
+// The program's modes and screen again, to be painted whole.
+// Async-signal-safe.
+static void take_again(void)
+{
+    if (!term_up)
+        return;
+    tcsetattr(tty_fd, TCSADRAIN, &program_mode);
+    put(enter_screen);
+    put(cursor_shown ? show_cursor : hide_cursor);
+    in_raw = 1;
+    resumed = 1;
+}
+
+// A signal that ends the program: the cycle ends at its next look at the
+// keys, within a frame, and gives the terminal back as a quit key does.  The
+// watchdog bounds the wait for a computation that does not come back: when
+// it expires, or when a second ending signal comes, the terminal is given
+// back here and the program ends at once.
+static void on_ending(int sig, siginfo_t *info, void *)
+{
+    if (info->si_code == SI_TIMER || caught) {
+        give_back();
+        _exit(128 + (caught ? caught : sig));
     }
-    for (int k = 0; k < saved_count; k++)
-        tcsetattr(saved_fd[k], TCSANOW, &saved_mode[k]);
+    if (sig == watchdog_signal && watchdog_signal_ignored)
+        return;
+    caught = sig;
+    if (watchdog_made) {
+        struct itimerspec grace = {};
+        grace.it_value.tv_sec = ending_grace_ms / 1000;
+        grace.it_value.tv_nsec = ending_grace_ms % 1000 * 1000000;
+        timer_settime(watchdog, 0, &grace, nullptr);
+    }
+}
+
+// SIGTSTP, from the suspend key or from outside: the terminal given back,
+// then the stop the default action makes.  SIGCONT's handler takes the
+// terminal again.
+static void on_stop(int sig)
+{
+    int was = errno;
+    give_back();
+    struct sigaction stop = {}, now = {};
+    stop.sa_handler = SIG_DFL;
+    sigaction(sig, &stop, &now);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    sigprocmask(SIG_UNBLOCK, &just, nullptr);
+    raise(sig);   // stopped here until continued
+    sigprocmask(SIG_BLOCK, &just, nullptr);
+    sigaction(sig, &now, nullptr);
+    // Also when no stop came (an orphaned job is not stopped); SIGCONT's
+    // handler, held until this one returns, does the same again: harmless.
+    take_again();
+    errno = was;
+}
+
+// Continued, after a stop of ours or one from outside (SIGSTOP): the
+// shell may have set its own modes meanwhile, and written on the screen.
+static void on_continue(int)
+{
+    int was = errno;
+    take_again();
+    errno = was;
 }
 
 // A signal whose default action dumps core: the terminal first, then the
@@ -109,7 +189,7 @@ static void restore_now(void)
 // faulting instruction again under that action.
 static void on_fatal(int sig, siginfo_t *info, void *)
 {
-    restore_now();
+    give_back();
     sigaction(sig, &before[sig], nullptr);
     if (info->si_code <= 0)
         raise(sig);
@@ -123,23 +203,55 @@ static const int dumping[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT,
                               SIGILL, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 
 // Installs `sa` for `sig` unless the signal is ignored, as a parent such as
-// nohup may have asked.
-static void catch_signal(int sig, struct sigaction *sa)
+// nohup may have asked; returns 0 when it is.
+static int catch_signal(int sig, struct sigaction *sa)
 {
     sigaction(sig, nullptr, &before[sig]);
-    if (before[sig].sa_handler != SIG_IGN)
-        sigaction(sig, sa, nullptr);
+    if (before[sig].sa_handler == SIG_IGN)
+        return 0;
+    sigaction(sig, sa, nullptr);
+    return 1;
 }
 
 static void catch_signals(void)
 {
     struct sigaction sa = {};
+    // The handlers that write on the terminal do not run inside each other.
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_signal;
+    for (int sig : ending)
+        sigaddset(&sa.sa_mask, sig);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sigaddset(&sa.sa_mask, SIGCONT);
+    sigset_t between = sa.sa_mask;
+
+    sa.sa_flags = SA_SIGINFO;
+    sa.sa_sigaction = on_ending;
     for (int sig : ending)
         catch_signal(sig, &sa);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
         catch_signal(sig, &sa);
+    // The watchdog's own signal is caught even when ignored, for the timer.
+    watchdog_signal_ignored = before[watchdog_signal].sa_handler == SIG_IGN;
+    if (watchdog_signal_ignored)
+        sigaction(watchdog_signal, &sa, nullptr);
+    struct sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = watchdog_signal;
+    watchdog_made = watchdog_made || timer_create(CLOCK_MONOTONIC, &expiry, &watchdog) == 0;
+
+    // A stop and a continue restart what they interrupt (ncurses' writes).
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_stop;
+    int stops = catch_signal(SIGTSTP, &sa);
+    // A stop cannot be ignored, nor the continue after it: caught always.
+    sa.sa_handler = on_continue;
+    sigaction(SIGCONT, &sa, nullptr);
+    // The suspend key is the terminal's: the one its modes name, if any.
+    // Where SIGTSTP is ignored (no job control) it does nothing, as there.
+    suspend_key = shell_mode.c_cc[VSUSP] != _POSIX_VDISABLE ? shell_mode.c_cc[VSUSP] : -1;
+    suspends = stops;
+
+    sa.sa_mask = between;
     sa.sa_flags = SA_SIGINFO;
     sa.sa_sigaction = on_fatal;
     for (int sig : dumping)
@@ -161,19 +273,60 @@ static void invalidate(void)
     clearok(curscr, TRUE);
 }
 
+const char *term_find(void)
+{
+    if (tty_fd >= 0)
+        return nullptr;
+    // Not taken as the controlling terminal: it is that already, or nothing.
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return "no terminal to track on";
+    int fault;
+    int known = setupterm(nullptr, fd, &fault) == OK;
+    int usable = known && addresses_cursor();
+    if (known)
+        del_curterm(cur_term);
+    if (!usable) {
+        close(fd);
+        return "cannot use this terminal (is TERM set?)";
+    }
+    int in_fd = dup(fd);
+    tty_out = fdopen(fd, "w");
+    tty_in = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+    if (!tty_out || !tty_in) {
+        if (tty_out)
+            fclose(tty_out);
+        else
+            close(fd);
+        if (tty_in)
+            fclose(tty_in);
+        else if (in_fd >= 0)
+            close(in_fd);
+        tty_out = tty_in = nullptr;
+        return "no terminal to track on";
+    }
+    tty_fd = fd;
+    return nullptr;
+}
+
+FILE *term_asking(void)
+{
+    if (tty_out && isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO))
+        return tty_out;
+    return stdout;
+}
+
 int term_open(void)
 {
+    if (term_find())
+        return 1;
     fflush(stdout);
-    // Keys come from the terminal even when the standard input was a pipe
-    // that gave the station file's name.
-    FILE *keys = isatty(STDIN_FILENO) ? stdin : fopen("/dev/tty", "r");
-    save_mode(STDIN_FILENO);
-    save_mode(STDOUT_FILENO);
-    if (keys)
-        save_mode(fileno(keys));
-    key_fd = fileno(keys ? keys : stdin);
+    fflush(tty_out);
+    if (tcgetattr(tty_fd, &shell_mode) != 0)
+        return 1;
     held_count = held_next = 0;
-    term = newterm(nullptr, stdout, keys ? keys : stdin);
+    input_ended = 0;
+    term = newterm(nullptr, tty_out, tty_in);
     if (!term)
         return 1;
     if (!addresses_cursor()) {
@@ -182,13 +335,16 @@ int term_open(void)
         term = nullptr;
         return 1;
     }
-    restore_length = 0;
-    add_restore("sgr0");
-    add_restore("cnorm");
-    add_restore("rmkx");
-    add_restore("rmcup");
-    catch_signals();
-    in_raw = 1;
+    leave_screen.length = enter_screen.length = 0;
+    hide_cursor.length = show_cursor.length = 0;
+    add_capability(&leave_screen, "sgr0");
+    add_capability(&leave_screen, "cnorm");
+    add_capability(&leave_screen, "rmkx");
+    add_capability(&leave_screen, "rmcup");
+    add_capability(&enter_screen, "smcup");
+    add_capability(&enter_screen, "smkx");
+    add_capability(&hide_cursor, "civis");
+    add_capability(&show_cursor, "cnorm");
     raw();   // Ctrl-C is a key like any other
     noecho();
     nonl();
@@ -198,6 +354,11 @@ int term_open(void)
         start_color();
         own_defaults = use_default_colors() == OK;
     }
+    tcgetattr(tty_fd, &program_mode);
+    cursor_shown = 1;
+    in_raw = 1;
+    term_up = 1;
+    catch_signals();
     invalidate();
     return 0;
 }
@@ -206,6 +367,7 @@ void term_close(void)
 {
     if (!term)
         return;
+    term_up = 0;
     curs_set(1);
     endwin();
     in_raw = 0;
@@ -215,6 +377,7 @@ void term_close(void)
 
 void term_cursor(int shape)
 {
+    cursor_shown = shape != 0;
     curs_set(shape == 0 ? 0 : 1);
 }
 
@@ -257,6 +420,11 @@ static int same(const cell &a, const cell &b)
 
 void term_paint(void)
 {
+    if (resumed) {   // the terminal was the shell's meanwhile
+        resumed = 0;
+        too_small = 0;
+        invalidate();
+    }
     if (COLS < min_cols || LINES < min_rows) {
         if (!too_small) {
             erase();
@@ -307,11 +475,13 @@ static int translate(int key, int codes[term_codes])
 
 // Takes every key that ncurses has read, so that none is left inside it
 // while the terminal itself has nothing more: then a look at the terminal
-// alone tells whether a key is waiting, without ncurses' own work.
-static void take_keys(void)
+// alone tells whether a key is waiting, without ncurses' own work.  Returns
+// how many it took, a resize included.
+static int take_keys(void)
 {
+    int taken = 0;
     timeout(0);
-    for (int key; (key = getch()) != ERR;) {
+    for (int key; (key = getch()) != ERR; taken++) {
         if (key == KEY_RESIZE) {
             invalidate();
             term_paint();
@@ -319,6 +489,16 @@ static void take_keys(void)
             held[(held_next + held_count++) % held_size] = key;
         }
     }
+    return taken;
+}
+
+// The terminal said it had input, yet ncurses read no key: its input is over
+// (a hang-up, or no more to read), when nothing is waiting on it either.
+static int ended(const struct pollfd &p)
+{
+    int waiting = 0;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+           ioctl(p.fd, FIONREAD, &waiting) != 0 || waiting == 0;
 }
 
 static int (*watch_fill)(struct pollfd *fds, int room);
@@ -336,13 +516,15 @@ void term_watch(int (*fill)(struct pollfd *fds, int room), void (*serve)(const s
 // is served, and the caller waits on for the time left.
 static void look(int ms)
 {
-    struct pollfd p[1 + watch_room] = {{key_fd, POLLIN, 0}};
+    struct pollfd p[1 + watch_room] = {{tty_fd, POLLIN, 0}};
     int watched = watch_fill ? watch_fill(p + 1, watch_room) : 0;
     int ready = poll(p, (nfds_t)(1 + watched), ms);
     if (watched > 0)
         watch_serve(p + 1, watched);
-    if (ready < 0 || p[0].revents != 0)   // a signal (a resize among them) too
-        take_keys();
+    if (ready < 0 || p[0].revents != 0) {   // a signal (a resize among them) too
+        if (take_keys() == 0 && p[0].revents != 0 && ended(p[0]))
+            input_ended = 1;
+    }
 }
 
 static long now_ms(void)
@@ -359,20 +541,28 @@ int term_key(int wait_ms, int codes[term_codes])
     if (wait_ms != 0)
         take_keys();
     for (;;) {
-        if (caught) {
+        if (caught || input_ended) {
             codes[0] = end_code;
             return 1;
         }
+        if (resumed)
+            term_paint();
         if (held_count > 0) {
             int key = held[held_next];
             held_next = (held_next + 1) % held_size;
             held_count--;
-            return translate(key, codes);
+            if (key != suspend_key)
+                return translate(key, codes);
+            // As the terminal's own key does, for the whole job; the wait
+            // goes on once it is continued.
+            if (suspends)
+                kill(0, SIGTSTP);
+            continue;
         }
         long left = until - now_ms();
         if (wait_ms >= 0 && left <= 0) {
             look(0);
-            if (held_count == 0 && !caught)
+            if (held_count == 0 && !caught && !input_ended && !resumed)
                 return 0;
             continue;
         }

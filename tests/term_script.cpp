@@ -48,6 +48,16 @@ int script_cursor(void)
     return cursor;
 }
 
+const char *term_find(void)
+{
+    return nullptr;
+}
+
+FILE *term_asking(void)
+{
+    return stdout;
+}
+
 int term_open(void)
 {
     cursor = 2;

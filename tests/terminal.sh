@@ -150,24 +150,28 @@ check "a number that is not a whole number: said, and readable" shows '^ No cata
 check "after a name with a colour escape: prompt in default colours" prompt_plain
 
 # --- every signal that ends the program gives the terminal back
-start "'$bin' home.qth | head -c 100 > /dev/null; stty -a | tr ' ;' '\n\n' | grep -c -x -e -icanon -e -echo -e -isig | sed 's/^/raw=/'" "$geo"
-check "output to a pipe that closes: terminal modes restored" wait_for '^raw=0$'
-for sig in QUIT USR1 ALRM; do
-    start "$(run_bw home.qth)" "$geo"
+for sig in QUIT USR1 ALRM PIPE; do
+    start "$(run_bw home.qth); stty -a | tr ' ;' '\n\n' | grep -c -x -e -icanon -e -echo -e -isig | sed 's/^/raw=/'" "$geo"
     within shows '^GEO-DOWN ' >/dev/null
     pid=$(pid_of_run "$geo")
     [ -n "$pid" ] && kill -"$sig" "$pid"
     want=$((128 + $(kill -l "$sig")))
     check "SIG$sig ends it with status $want" wait_for "status=$want"
+    check "after SIG$sig: terminal modes restored" wait_for '^raw=0$'
     check "after SIG$sig: normal screen, cursor shown" flags 01
     check "after SIG$sig: prompt in default colours" prompt_plain
 done
 rm -f "$geo"/core*
 
 # --- a terminal that cannot place the cursor is refused
-(cd "$geo" && TERM=dumb "$bin" home.qth > out.txt 2> err.txt < /dev/null); rc=$?
-check "TERM=dumb: status 1" test $rc = 1
-check "TERM=dumb: the message of an unknown terminal" grep -q 'cannot use this terminal' "$geo"/err.txt
+# (on a terminal: without one the program says so first)
+for term in dumb unset; do
+    [ "$term" = unset ] && set_term="unset TERM;" || set_term="TERM=$term; export TERM;"
+    start "$set_term '$bin' home.qth > out.txt 2> err.txt < /dev/null; echo status=\$?" "$geo"
+    check "TERM $term: status 1" wait_for '^status=1$'
+    check "TERM $term: the message of an unusable terminal" grep -q '^birdwatch: cannot use this terminal' "$geo"/err.txt
+    check "TERM $term: before anything is loaded" test ! -s "$geo"/out.txt
+done
 
 # --- the other model: SGP4 with its deep-space part
 start "$(run_bw --model sgp4 home.qth)" "$geo"
@@ -199,8 +203,8 @@ tm send-keys -t "$pane" q
 check "q ends it" wait_for 'status=0'
 
 # --- errors before any screen work
-(cd "$work" && "$bin" < /dev/null > out.txt 2> err.txt); rc=$?
-check "end of input at the prompt: status 1" test $rc = 1
+start "'$bin' < /dev/null > out.txt 2> err.txt; echo status=\$?"
+check "end of input at the prompt: status 1" wait_for '^status=1$'
 check "end of input: a message" grep -q 'end of input' "$work"/err.txt
 mkdir "$work"/empty
 (cd "$work"/empty && XDG_CONFIG_HOME="$work"/empty "$bin" home.qth > out.txt 2> err.txt); rc=$?

@@ -151,7 +151,7 @@ TEST_F(Folder, StationFromTheDataFolderOnTheLineAndAtThePrompt)
         char *argv[] = {program, const_cast<char *>(c.line)};
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        select_station(c.line ? 2 : 1, argv, in);
+        select_station(c.line ? 2 : 1, argv, in, stdout);
         testing::internal::GetCapturedStdout();
         std::string err = testing::internal::GetCapturedStderr();
         fclose(in);

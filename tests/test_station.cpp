@@ -47,7 +47,7 @@ struct Station : ::testing::Test {
         FILE *in = text_stream(typed);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        select_station((int)argv.size(), argv.data(), in);
+        select_station((int)argv.size(), argv.data(), in, stdout);
         std::string out = testing::internal::GetCapturedStdout();
         std::string err = testing::internal::GetCapturedStderr();
         if (errors)
@@ -141,7 +141,7 @@ TEST_F(Station, EndOfInputEndsTheProgram)
         char *argv[] = {name, arg, nullptr};
         std::string typed = c.typed;
         FILE *in = text_stream(typed);
-        EXPECT_EXIT(select_station(c.argc, argv, in), ::testing::ExitedWithCode(1),
+        EXPECT_EXIT(select_station(c.argc, argv, in, stdout), ::testing::ExitedWithCode(1),
                     "no station file given before the end of input")
             << c.typed;
         fclose(in);
