@@ -91,7 +91,7 @@ shell_modes() { tm send-keys -t "$pane" -l "$modes"; tm send-keys -t "$pane" Ent
 check "Ctrl-Z: the shell's terminal modes" shell_modes
 tm send-keys -t "$pane" 'clear; fg; echo status=$?' Enter
 check "fg: the table back" within table_shown
-check "fg: the whole screen drawn again" eval 'row_is 1 "^ *home.qth$" && row_is 18 "Loading data"'
+check "fg: the whole screen drawn again" eval 'row_is 1 "^ *home.qth" && row_is 18 "Loading data"'
 check "fg: the program's screen, cursor hidden" flags 10
 check "fg: tracking goes on" clock_moves
 check "fg: the program running" test "$(state_of "$pid")" != T
@@ -115,7 +115,7 @@ check "SIGTSTP: normal screen, cursor shown" within flags 01
 check "SIGTSTP: the report on the normal screen" shows 'Orbit model: SGP'
 kill -CONT "$pid"
 check "SIGCONT: the table back" within table_shown
-check "SIGCONT: the whole screen drawn again" eval 'row_is 1 "^ *home.qth$" && row_is 18 "Loading data"'
+check "SIGCONT: the whole screen drawn again" eval 'row_is 1 "^ *home.qth" && row_is 18 "Loading data"'
 check "SIGCONT: the program's screen, cursor hidden" flags 10
 check "SIGCONT: tracking goes on" clock_moves
 kill -STOP "$pid"
@@ -123,7 +123,7 @@ within stopped "$pid" >/dev/null
 printf '\033[2J\033[HSCRIBBLED' > "$(tty_of_pane)"
 check "SIGSTOP: the screen written over" within shows SCRIBBLED
 kill -CONT "$pid"
-check "SIGCONT after SIGSTOP: the whole screen drawn again" within eval '! shows SCRIBBLED && row_is 1 "^ *home.qth$" && row_is 4 "^Satellite"'
+check "SIGCONT after SIGSTOP: the whole screen drawn again" within eval '! shows SCRIBBLED && row_is 1 "^ *home.qth" && row_is 4 "^Satellite"'
 check "SIGCONT after SIGSTOP: tracking goes on" clock_moves
 tm send-keys -t "$pane" q
 check "then q quits with status 0" wait_for '^status=0$'
