@@ -73,5 +73,42 @@ static void BM_OrbitPartAlone(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Twelve Molniya-type sets under SGP4, each on its own row: of this year
+// (argument 0), or of 1996 (1), whose eccentricity the moon and the sun have
+// taken past 1 by now ("no position: eccentricity out of range").  The
+// failing rows keep their initialisation too, so they cost no more.
+static void BM_TrackDeepSpacePage(benchmark::State &state)
+{
+    const char *epoch = state.range(0) ? "96001.00000000" : "26356.00000000";
+    std::string list, keps;
+    for (int k = 1; k <= 12; k++) {
+        char line1[80], line2[80];
+        snprintf(line1, sizeof line1, "1 %05dU 21016A   %s -.00000209  00000+0  00000+0 0  999", 90000 + k, epoch);
+        snprintf(line2, sizeof line2, "2 %05d  63.4000  90.0000 7342122 270.0000 %8.4f  2.00626964    1", 90000 + k,
+                 30.0 * k);
+        list += "M" + std::to_string(k) + " " + std::to_string(90000 + k) + "\n";
+        keps += std::string(line1) + "\n" + line2 + "\n";   // checksums are not needed to load
+    }
+    orbit_model = model_sgp4;
+    FILE *l = fmemopen(&list[0], list.size(), "r"), *e = fmemopen(&keps[0], keps.size(), "r");
+    FILE *quiet = fopen("/dev/null", "w");
+    load_catalogue(l, e, quiet);
+    report_stop();
+    fclose(quiet);
+    fclose(l);
+    fclose(e);
+    console_open();
+    script_keys(nullptr, 0, 0);
+    start_clock();
+    int i = 0;
+    for (auto _ : state) {
+        track_one(i, i, nullptr);
+        i = (i + 1) % birds;
+    }
+    state.SetItemsProcessed(state.iterations());
+    orbit_model = model_sgp;
+}
+
 BENCHMARK(BM_TrackOneSatellite)->ArgName("sgp4")->Arg(0)->Arg(1);
+BENCHMARK(BM_TrackDeepSpacePage)->ArgName("failing")->Arg(0)->Arg(1);
 BENCHMARK(BM_OrbitPartAlone);
