@@ -13,6 +13,7 @@
 #include "cycle.h"
 #include "folder.h"
 #include "options.h"
+#include "passlist.h"
 #include "report.h"
 #include "screen.h"
 #include "station.h"
@@ -44,20 +45,31 @@ int main(int argc, char **argv)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
     FILE *keps_data = open_input("keps.dat");
-    // Tracking needs a terminal: looked for before anything is loaded or
-    // asked, whatever the standard input and output are.
-    if (const char *fault = term_find()) {
-        fprintf(stderr, "birdwatch: %s\n", fault);
-        return 1;
-    }
-    load_catalogue(sat_id, keps_data, stdout);
+    // The pass list goes to the standard output, for a pipe or a file, and
+    // needs no terminal: what the program has to say on the way goes to the
+    // standard error.  Tracking needs a terminal: looked for before anything
+    // is loaded or asked, whatever the standard input and output are.
+    if (!list_passes)
+        if (const char *fault = term_find()) {
+            fprintf(stderr, "birdwatch: %s\n", fault);
+            return 1;
+        }
+    FILE *said = list_passes ? stderr : stdout;
+    const time_t from = list_start(time(nullptr));
+    load_catalogue(sat_id, keps_data, said);
     report_model();
-    report_ages(days_of(time(nullptr)));
+    report_ages(days_of(list_passes ? from : time(nullptr)));
     status = check_late_options();
     if (status >= 0)
         return status;
     char *named[] = {argv[0], (char *)station_arg};
-    select_station(station_arg ? 2 : 1, named, stdin, term_asking());
+    select_station(station_arg ? 2 : 1, named, stdin, list_passes ? stderr : term_asking());
+    if (list_passes) {
+        report_end_line();
+        fputc('\n', stderr);
+        print_passes(stdout, from);
+        return 0;
+    }
     // The messages stay on the terminal's normal screen: end their line, so
     // that the shell's prompt starts a line of its own after the run.
     putchar('\n');

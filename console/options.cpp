@@ -8,6 +8,7 @@
 #include "../control/control.h"
 #include "follow.h"
 #include "folder.h"
+#include "passlist.h"
 #include "report.h"
 
 const char *station_arg;
@@ -17,6 +18,8 @@ constexpr int value_size = 32;   // characters of a wrong value that a message s
 
 static const char usage[] =
     "usage: birdwatch [OPTION]... [STATION-FILE]\n"
+    "       birdwatch --passes [--hours N] [--min-elevation DEG] [--start TIME]\n"
+    "                 [OPTION]... [STATION-FILE]\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, as seen from the station whose latitude (degrees north),\n"
@@ -40,6 +43,12 @@ static const char usage[] =
     "                      passes as they come)\n"
     "      --rotator-step DEG   move the antenna when it is off by more (default 2)\n"
     "      --radio-step HZ      retune when a frequency moved by this (default 10)\n"
+    "      --passes        print the passes of the coming hours and exit:\n"
+    "                      one line a pass, in order of rise; no terminal needed\n"
+    "      --hours N       the hours the list covers, 1 to 240 (default 24)\n"
+    "      --min-elevation DEG  only passes whose highest elevation reaches DEG\n"
+    "      --start TIME    the list from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
+    "                      (default: now)\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -91,6 +100,10 @@ static const struct {
     {"follow", 0, required_argument, take_follow, goes_on, "the name of a satellite of sat-id.dat"},
     {"rotator-step", 0, required_argument, take_rotator_step, goes_on, "degrees, more than 0 and up to 90"},
     {"radio-step", 0, required_argument, take_radio_step, goes_on, "whole Hz, from 1 to 1000000"},
+    {"passes", 0, no_argument, take_passes, goes_on, nullptr},
+    {"hours", 0, required_argument, take_hours, goes_on, "a whole number of hours from 1 to 240"},
+    {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},
+    {"start", 0, required_argument, take_start, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };

@@ -17,7 +17,7 @@ double thetag(int jy, double d)
     if (jy < 70)
         n = (jy - 72) / 4;
     ds50 = 7305.0 + 365.0 * (jy - 70) + n + d;
-    theta = 1.72944494 + sidereal_rate * ds50;   // rad at 1950 Jan 0.0, rad/day
+    theta = sidereal_1950 + sidereal_rate * ds50;
     thetagg = fmod(theta, twopi);
     return thetagg;
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 
 constexpr double sidereal_rate = 6.3003880987;   // Greenwich sidereal angle, rad per day
+constexpr double sidereal_1950 = 1.72944494;     // the angle at 1950 Jan 0.0 UTC, rad
 constexpr double seconds_per_day = 86400;
 constexpr double day_1970 = 7306;   // day count of 1970 Jan 1 0h UTC
 

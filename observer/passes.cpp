@@ -11,31 +11,47 @@
 // The search samples the satellite's height above the station's horizon
 // plane (km, positive above it: exactly where the elevation is above 0).
 // Relative to the earth, in whose frame the plane stands still, the
-// satellite moves at most at max_speed (km/s, below), so from a sample at
-// height h nothing can cross the plane for |h| / max_speed seconds.  The
-// search leaps that long, or step_seconds when that is less.  Why no pass
-// of step_seconds or more is leapt over: a leap of the bound cannot pass a
-// crossing at all; a step of step_seconds from a sample below the horizon
-// at t ends at t + step_seconds, inside any pass that rises at r > t and
-// sets at s >= r + step_seconds > t + step_seconds, so that pass has a
-// sample above the horizon, and the halving between the two samples finds
-// its rise.  Far below the horizon the plane is thousands of km away and
-// a low orbit's leaps last many minutes.
+// satellite moves at most at a speed V and accelerates at most at A (both
+// bounded from the orbit, below), so from a sample at a distance g (km)
+// from the plane, moving towards it at g' (km/s), nothing can cross the
+// plane before g / V seconds, nor before the time in which g + g' t - A t^2
+// / 2 reaches 0.  The search leaps the longer of the two, or step_seconds
+// when both are less.  Why no pass of step_seconds or more is leapt over: a
+// leap of a bound cannot pass a crossing at all; a step of step_seconds
+// from a sample below the horizon at t ends at t + step_seconds, inside any
+// pass that rises at r > t and sets at s >= r + step_seconds > t +
+// step_seconds, so that pass has a sample above the horizon, and the
+// halving between the two samples finds its rise.  Far below the horizon
+// the plane is thousands of km away and a low orbit's leaps last many
+// minutes; the acceleration's bound leaps far also where the satellite
+// skims along below the horizon, and from a rise almost to the set.
 constexpr int step_seconds = 30;
 // Above the orbit's own speed at perigee and the earth's turning at
 // apogee: what drag, the model's perturbations and the velocity's
 // short-period terms add to the speed stays well within this share.
 constexpr double speed_margin = 1.1;
-// A speed no satellite of the model reaches relative to the earth (km/s),
-// for a set whose orbit gives none.
-constexpr double escape_bound = 20;
+constexpr double radius_margin = 1.02;   // of apogee, for the plane's bound below
+// The station's up turns with the earth about the pole; the orbit's plane
+// turns far slower (its node drifts some degrees a day, and it wobbles by
+// a tenth of a degree within a revolution): their angle changes at less
+// than tilt_rate (rad/s), and tilt_slack (rad) covers the wobble.
+constexpr double tilt_rate = 1.2 * sidereal_rate / seconds_per_day;
+constexpr double tilt_slack = 0.0175;
+// A speed (km/s) and an acceleration (km/s^2) that no satellite of the
+// model reaches relative to the earth, for a set whose orbit gives none.
+constexpr double escape_bound = 20, fall_bound = 0.05;
+// What the model's velocity may leave out (SGP's short-period rates), km/s.
+constexpr double rate_slack = 0.01;
 constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
 constexpr int retry_seconds = 3600;   // a search that found nothing, again after this
-// The highest point: first sampled at this interval (s), then a
-// golden-section search within one interval of the best sample, to 1 s.
+// The highest point: found to 1 s over the whole pass when it lasts at most
+// one_top_seconds, else about the best of samples grid_samples to the pass,
+// at least grid_seconds apart.
+constexpr int one_top_seconds = 1800;
 constexpr int grid_seconds = 60;
-constexpr double golden = 0.6180339887498949;
-// Sunlight through a pass: sampled at this interval (s), a change halved to 1 s.
+constexpr int grid_samples = 100;
+constexpr int max_guesses = 8;   // interpolations of a root before halving
+// Sunlight through a pass: leaps of at least this (s), a change halved to 1 s.
 constexpr int light_seconds = 10;
 // A sun 6 degrees or more below the horizon leaves the sky dark enough.
 constexpr double dark_sun_degrees = -6;
@@ -50,37 +66,35 @@ void event_source(void (*use)(int i))
     set_of = use;
 }
 
-// What one search holds fixed: the station (rad, rad, km), the epoch's day
-// count, the year with its January 0.0, and the speed bound (km/s).
-static double s_lat, s_lon, s_h, s_epoch, s_jan0, s_speed;
-static int s_year;
+// What one search holds fixed: the station's longitude (rad), its
+// position and horizon as station_frame gives them at a sidereal angle of
+// 0 (km; turned about the pole for each moment), the epoch's day count, and
+// the bounds of the speed (km/s) and the acceleration (km/s^2).
+static double s_lon, s_obs0[3], s_horizon0[3][3], s_epoch, s_speed, s_accel;
+static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
 
 // One moment of the satellite seen from the station.
 struct sample {
     int placed;       // 0: the model gave no position, taken as below the horizon
     double el, az;    // degrees, azimuth 0 to 360
     double height;    // above the horizon plane, km
+    double rate;      // its rate, km/s
+    double climb;     // of the sign of the elevation's rate, km^3/s
+    double tilt;      // the angle between the station's up and the orbit's plane, rad
     double up[3];     // the station's up, inertial frame
     double days;      // day count since 1950 Jan 0.0 UTC
 };
 
 // Takes satellite i's set and the station for a search from `from`.
-static void begin(int i, time_t from)
+static void begin(int i)
 {
     set_of(i);
     iflag = 1;   // one initialisation for the whole search
     double lat, lon, h;
     station_values(&lat, &lon, &h);
-    s_lat = de2ra * lat;
     s_lon = de2ra * lon;
-    s_h = h;
+    station_frame(de2ra * lat, h, 0, s_obs0, s_horizon0);
     s_epoch = epoch_days(kyear, kday);
-    struct tm zulu = {};
-    gmtime_r(&from, &zulu);
-    // Days past the year's end count on from its January 0.0: thetag gives
-    // the same day count for them.
-    s_year = zulu.tm_year;
-    s_jan0 = year_start(s_year);
 
     // The speed at perigee (vis-viva, earth radii a minute) and the turning
     // of the earth at apogee, in km/s.
@@ -90,10 +104,29 @@ static void begin(int i, time_t from)
     s_speed = speed_margin * (perigee_speed + turning);
     if (!(s_speed > 0 && s_speed < escape_bound))
         s_speed = escape_bound;
+    // Gravity at perigee, and the turning frame's Coriolis and centrifugal
+    // terms, in km/s^2.
+    const double gm = xke * xke * xkmper * xkmper * xkmper / 3600;   // km^3/s^2
+    const double perigee = a * (1 - eo) * xkmper;                    // km
+    s_accel = speed_margin * (gm / (perigee * perigee) + 2 * earth_turn * s_speed +
+                              earth_turn * earth_turn * a * (1 + eo) * xkmper);
+    if (!(s_accel > 0 && s_accel < fall_bound))
+        s_accel = fall_bound;
+    // The satellite moves in the plane of its orbit: with the station's up
+    // tilted from that plane by b, the satellite's height over the centre
+    // along the up is at most its distance times cos b, and the horizon
+    // plane stands at up . obs from the centre.
+    const double plane = s_horizon0[0][0] * s_obs0[0] + s_horizon0[0][2] * s_obs0[2];   // km
+    const double apogee = radius_margin * a * (1 + eo) * xkmper;                          // km
+    s_widest = apogee > plane ? acos(plane / apogee) + tilt_slack : 0;
+    if (!std::isfinite(s_widest))
+        s_widest = 0;   // no leap of the plane's bound
 }
 
-// The orbital state's satellite at `t` (seconds since 1970, with a fraction).
-static void place(double t, sample *s)
+// The orbital state's satellite at `t` (seconds since 1970, with a
+// fraction): its height above the horizon plane, and with `angles` its
+// elevation and azimuth too (the search needs only the height's sign).
+static void place(double t, sample *s, int angles = 1)
 {
     double obs_t[3], horizon[3][3], r[3], distance;
     s->days = t / seconds_per_day + day_1970;
@@ -102,57 +135,148 @@ static void place(double t, sample *s)
     if (!s->placed) {
         s->el = -90;
         s->az = 0;
-        s->height = 0;   // nothing known: the next sample a step on
+        s->height = 0;   // below the horizon; nothing known, the next sample a step on
+        s->rate = 0;
+        s->climb = 0;
+        s->tilt = 0;
         return;
     }
-    double lonp = fmod(thetag(s_year, s->days - s_jan0) + s_lon, twopi);
-    station_frame(s_lat, s_h, lonp, obs_t, horizon);
+    // station_frame's station and horizon at this sidereal angle: those at
+    // 0 turned about the pole, with station_frame's own products.
+    // thetag's angle, left unreduced: sine and cosine reduce it exactly.
+    double lonp = sidereal_1950 + sidereal_rate * s->days + s_lon;
+    const double c = cos(lonp), n = sin(lonp);
+    obs_t[0] = s_obs0[0] * c;
+    obs_t[1] = s_obs0[0] * n;
+    obs_t[2] = s_obs0[2];
+    horizon[0][0] = s_horizon0[0][0] * c;
+    horizon[0][1] = s_horizon0[0][0] * n;
+    horizon[0][2] = s_horizon0[0][2];
+    horizon[1][0] = -n;
+    horizon[1][1] = c;
+    horizon[1][2] = 0;
+    horizon[2][0] = s_horizon0[2][0] * c;
+    horizon[2][1] = s_horizon0[2][0] * n;
+    horizon[2][2] = s_horizon0[2][2];
     for (int k = 0; k < 3; k++) {
         r[k] = q[k] - obs_t[k];
         s->up[k] = horizon[0][k];
     }
-    look_angles(r, horizon, &s->el, &s->az, &distance);
-    if (s->az < 0)
-        s->az += 360;
-    s->height = horizon[0][0] * r[0] + horizon[0][1] * r[1] + horizon[0][2] * r[2];
+    // The elevation is above 0 exactly where this, look_angles' first
+    // component, is.
+    s->height = 0;
+    for (int k = 0; k < 3; k++)
+        s->height = s->height + horizon[0][k] * r[k];
+    if (angles) {
+        look_angles(r, horizon, &s->el, &s->az, &distance);
+        if (s->az < 0)
+            s->az += 360;
+    }
     // The speed relative to the earth: should the model ever exceed the
     // bound, the bound follows it, with the margin.
     const double v[3] = {xdot + earth_turn * q[1], ydot - earth_turn * q[0], zdot};
     double speed = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    s->rate = s->up[0] * v[0] + s->up[1] * v[1] + s->up[2] * v[2];
+    // The elevation is asin(height / range): its rate has the sign of
+    // height' range^2 - height range range'.
+    double rr = 0, rv = 0;
+    for (int k = 0; k < 3; k++) {
+        rr += r[k] * r[k];
+        rv += r[k] * v[k];
+    }
+    s->climb = s->rate * rr - s->height * rv;
+    // The orbit's plane at this moment: its normal, r x v, inertial.
+    const double normal[3] = {q[1] * zdot - q[2] * ydot, q[2] * xdot - q[0] * zdot, q[0] * ydot - q[1] * xdot};
+    double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    double across = (s->up[0] * normal[0] + s->up[1] * normal[1] + s->up[2] * normal[2]) / nn;
+    s->tilt = nn > 0 ? asin(fmin(1.0, fabs(across))) : 0;
     if (speed * speed_margin > s_speed)
         s_speed = speed * speed_margin;
 }
 
-static int holds(const sample *s, int rise)
+// What the searches look for: a rise (the height above 0), a set (at 0 or
+// below), the top of a pass (the elevation no longer climbing).
+enum sought { a_set, a_rise, the_top };
+
+static int holds(const sample *s, int kind)
 {
-    return rise ? s->el > 0 : s->el <= 0;
+    static const double sign[] = {-1, 1, -1};
+    const double f = kind == the_top ? s->climb : s->height;
+    return kind == a_rise ? f > 0 : sign[kind] * f >= 0;
+}
+
+// A value, continuous in time, that is below 0 before what is sought and
+// at 0 or above once it holds.
+static double towards(const sample *s, int kind)
+{
+    return kind == a_rise ? s->height : kind == a_set ? -s->height : -s->climb;
+}
+
+// The first second after `lo` up to `hi` at which what is sought holds,
+// known to hold at `hi` and not at `lo` (their samples in `at_lo` and
+// `at_hi`, left at the two seconds either side of it).  The value's root
+// is taken by linear interpolation, the end kept twice running having
+// its value halved (the Illinois rule), so that two or three samples
+// usually do; halving after max_guesses.
+static time_t refine(time_t lo, time_t hi, sample *at_lo, sample *at_hi, int kind, int angles)
+{
+    double f_lo = towards(at_lo, kind), f_hi = towards(at_hi, kind);
+    int kept = 0, guesses = 0;   // kept: -1 the low end last time, 1 the high end
+    sample s;
+    while (hi - lo > 1) {
+        time_t mid = lo + (hi - lo) / 2;
+        if (guesses++ < max_guesses && f_hi > f_lo) {
+            double root = (double)lo + (double)(hi - lo) * (-f_lo / (f_hi - f_lo));
+            mid = (time_t)floor(root + 0.5);
+            mid = mid <= lo ? lo + 1 : mid >= hi ? hi - 1 : mid;
+        }
+        place((double)mid, &s, angles);
+        if (holds(&s, kind)) {
+            hi = mid, *at_hi = s, f_hi = towards(&s, kind);
+            if (kept == 1)
+                f_lo /= 2;
+            kept = 1;
+        } else {
+            lo = mid, *at_lo = s, f_lo = towards(&s, kind);
+            if (kept == -1)
+                f_hi /= 2;
+            kept = -1;
+        }
+    }
+    return hi;
+}
+
+// The time (s) for which the height of a sample cannot reach the horizon:
+// the longer of the two bounds, seeking a rise or a set.
+static double leap_bound(const sample *s, int rise)
+{
+    if (!s->placed)
+        return 0;
+    const double g = rise ? -s->height : s->height;                     // km
+    const double away = (rise ? -s->rate : s->rate) - rate_slack;        // km/s
+    const double by_speed = g / s_speed;
+    const double by_fall = (away + sqrt(away * away + 2 * s_accel * g)) / s_accel;
+    const double by_plane = rise && s->tilt > s_widest ? (s->tilt - s_widest) / tilt_rate : 0;
+    return fmax(fmax(by_speed, by_fall), by_plane);
 }
 
 // The search of find_event_until, on the set that begin took.
 static int search(time_t from, time_t until, int rise, time_t *when)
 {
     sample s;
-    place((double)from, &s);
+    place((double)from, &s, 0);
     if (holds(&s, rise)) {
         *when = from;
         return 1;
     }
     for (time_t t = from; t < until;) {
-        double bound = fabs(s.height) / s_speed;   // s
+        double bound = leap_bound(&s, rise);   // s
         time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
         time_t next = until - t < leap ? until : t + leap;
-        place((double)next, &s);
+        sample before = s;
+        place((double)next, &s, 0);
         if (holds(&s, rise)) {
-            time_t lo = t, hi = next;
-            while (hi - lo > 1) {
-                time_t mid = lo + (hi - lo) / 2;
-                place((double)mid, &s);
-                if (holds(&s, rise))
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            *when = hi;
+            *when = refine(t, next, &before, &s, rise, 0);
             return 1;
         }
         t = next;
@@ -162,7 +286,7 @@ static int search(time_t from, time_t until, int rise, time_t *when)
 
 int find_event_until(int i, time_t from, time_t until, int rising, time_t *when)
 {
-    begin(i, from);
+    begin(i);
     int result = search(from, until, rising, when);
     iflag = 1;   // the table's next computation initialises its own set
     return result;
@@ -176,7 +300,7 @@ int find_event(int i, time_t from, int rising, time_t *when)
 int look_at(int i, double t, double *azimuth, double *elevation)
 {
     sample s;
-    begin(i, (time_t)floor(t));
+    begin(i);
     place(t, &s);
     iflag = 1;
     if (!s.placed)
@@ -186,62 +310,52 @@ int look_at(int i, double t, double *azimuth, double *elevation)
     return 1;
 }
 
-// The highest point of the pass from `rise` to `set`, into `pass`.
+// The highest point of the pass from `rise` to `set`, into `pass`: where
+// the elevation stops climbing, found as the searches find a rise.  A pass
+// of a low orbit has one highest point; a longer pass (a high orbit's,
+// hours long) may climb twice, so it is sampled first, and the search
+// looks about the best sample.
 static void highest(time_t rise, time_t set, pass_times *pass)
 {
-    sample s;
-    double best_t = (double)rise, best_el = -91;
-    for (time_t t = rise;; t += grid_seconds) {
-        if (t > set)
-            t = set;
-        place((double)t, &s);
-        if (s.el > best_el) {
-            best_el = s.el;
-            best_t = (double)t;
+    sample s, lo, hi, best;
+    time_t a = rise, b = set, best_t = rise;
+    place((double)a, &best);
+    if (set - rise > one_top_seconds) {
+        const time_t step = (set - rise) / grid_samples > grid_seconds ? (set - rise) / grid_samples : grid_seconds;
+        for (time_t t = rise;; t += step) {
+            if (t > set)
+                t = set;
+            place((double)t, &s);
+            if (s.el > best.el)
+                best = s, best_t = t;
+            if (t == set)
+                break;
         }
-        if (t == set)
-            break;
+        a = best_t - step > rise ? best_t - step : rise;
+        b = best_t + step < set ? best_t + step : set;
     }
-    // Golden section on the elevation, within a grid interval either side.
-    double a = fmax((double)rise, best_t - grid_seconds), b = fmin((double)set, best_t + grid_seconds);
-    double c = b - golden * (b - a), d = a + golden * (b - a);
-    place(c, &s);
-    double fc = s.el;
-    place(d, &s);
-    double fd = s.el;
-    while (b - a > 1) {
-        if (fc > fd) {
-            b = d, d = c, fd = fc;
-            c = b - golden * (b - a);
-            place(c, &s);
-            fc = s.el;
-        } else {
-            a = c, c = d, fc = fd;
-            d = a + golden * (b - a);
-            place(d, &s);
-            fd = s.el;
-        }
+    place((double)a, &lo);
+    place((double)b, &hi);
+    // Still climbing at the end, or sinking from the start: the top is
+    // there.  Else between the last second of climbing and the first
+    // that is not.
+    const sample *top = hi.climb > 0 ? &hi : &lo;
+    time_t top_t = hi.climb > 0 ? b : a;
+    if (lo.climb > 0 && hi.climb <= 0) {
+        time_t t = refine(a, b, &lo, &hi, the_top, 1);
+        top = hi.el > lo.el ? &hi : &lo;
+        top_t = hi.el > lo.el ? t : t - 1;
     }
-    // The whole second of the highest elevation: either side of the
-    // bracket's middle, or the best sample when it stands at an end.
-    const double middle = (a + b) / 2;
-    const double candidates[] = {floor(middle), ceil(middle), best_t};
-    pass->high_el = -91;
-    for (double t : candidates) {
-        if (t < rise || t > set)
-            continue;
-        place(t, &s);
-        if (s.el > pass->high_el) {
-            pass->high_el = s.el;
-            pass->high_az = s.az;
-            pass->high = (time_t)t;
-        }
-    }
+    if (best.el > top->el)
+        top = &best, top_t = best_t;
+    pass->high = top_t;
+    pass->high_el = top->el;
+    pass->high_az = top->az;
 }
 
 int find_pass(int i, time_t from, time_t until, pass_times *pass)
 {
-    begin(i, from);
+    begin(i);
     sample s;
     int result = 0;
     if (search(from, until, 1, &pass->rise) && pass->rise < until) {
@@ -258,21 +372,45 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
     return result;
 }
 
-// Sunlight on the satellite at `t` (placed into `s`), and the sine of the
+// Sunlight on the satellite at `t` (placed into `s`), the sine of the
 // sun's elevation at the station (the sun's parallax, under 0.003 degree,
-// left out).
-static int lit_at(double t, sample *s, double *sun_sine)
+// left out), and in `margin` a distance (km) the satellite must travel at
+// least before its sunlight can change: to the surface of the shadow, the
+// earth's disc drawn back from the sun (the sun's own motion, a degree a
+// day, moves it by far less than the satellite in the time of a leap).
+static int lit_at(double t, sample *s, double *sun_sine, double *margin)
 {
     double toward[3], distance;
-    place(t, s);
+    place(t, s, 0);
     if (!s->placed) {
         *sun_sine = 1;
+        *margin = 0;
         return 0;
     }
     const double r[3] = {q[0], q[1], q[2]};   // the satellite, km
     sun_at(s->days, toward, &distance);
     *sun_sine = s->up[0] * toward[0] + s->up[1] * toward[1] + s->up[2] * toward[2];
-    return sunlit(r, toward, distance);
+    // Along the sun's direction, and off its line through the centre.
+    double along = r[0] * toward[0] + r[1] * toward[1] + r[2] * toward[2], off = 0;
+    for (int k = 0; k < 3; k++)
+        off += (r[k] - along * toward[k]) * (r[k] - along * toward[k]);
+    off = sqrt(off) - xkmper;
+    int lit = sunlit(r, toward, distance);
+    if (lit)
+        *margin = along >= 0 ? fmax(along, off) : fabs(off);
+    else
+        *margin = fmin(-along, -off);
+    if (!(*margin >= 0))
+        *margin = 0;   // the two tests part by a rounding: none
+    return lit;
+}
+
+// The next moment of a walk through sunlight from `t`, up to `until`.
+static time_t light_step(time_t t, time_t until, double margin)
+{
+    double bound = margin / s_speed;   // s
+    time_t leap = bound > light_seconds ? (time_t)bound : light_seconds;
+    return until - t < leap ? until : t + leap;
 }
 
 // The first second after `lo` up to `hi` at which the sunlight is no longer
@@ -280,10 +418,10 @@ static int lit_at(double t, sample *s, double *sun_sine)
 static time_t light_change(time_t lo, time_t hi, int was)
 {
     sample s;
-    double sun_sine;
+    double sun_sine, margin;
     while (hi - lo > 1) {
         time_t mid = lo + (hi - lo) / 2;
-        if (lit_at((double)mid, &s, &sun_sine) == was)
+        if (lit_at((double)mid, &s, &sun_sine, &margin) == was)
             lo = mid;
         else
             hi = mid;
@@ -291,59 +429,57 @@ static time_t light_change(time_t lo, time_t hi, int was)
     return hi;
 }
 
+// The pass is walked in leaps within which the sunlight cannot change (a
+// sunlit part shorter than light_seconds may be missed); a change is found
+// to the second, and the sky at its sunlit side is looked at too.
 char pass_seen(int i, const pass_times *pass)
 {
-    begin(i, pass->rise);
+    begin(i);
     const double dark = sin(dark_sun_degrees * de2ra);
     sample s;
-    double sun_sine;
-    int any_lit = 0, was = -1;
-    char seen = 'E';
-    for (time_t t = pass->rise, last = pass->rise;; last = t, t += light_seconds) {
-        if (t > pass->set)
-            t = pass->set;
-        int lit = lit_at((double)t, &s, &sun_sine);
-        if (was >= 0 && lit != was) {
-            // Sunlight began or ended between the samples: the moment on its
-            // sunlit side counts too, however short the sunlit part.
-            time_t change = light_change(last, t, was);
-            double change_sine;
-            lit_at((double)(lit ? change : change - 1), &s, &change_sine);
-            if (change_sine <= dark)
-                seen = 'V';
-        }
-        was = lit;
+    double sun_sine, margin;
+    time_t t = pass->rise;
+    int lit = lit_at((double)t, &s, &sun_sine, &margin), any_lit = 0;
+    char seen = 0;
+    while (!seen) {
         if (lit && sun_sine <= dark)
             seen = 'V';
         any_lit |= lit;
-        if (seen == 'V')
-            break;
         // Sunlit, and the sun cannot sink 6 degrees below the horizon
         // before the pass ends: seen by day or twilight only.
         double sun_degrees = asin(fmax(-1.0, fmin(1.0, sun_sine))) / de2ra;
-        if (any_lit && sun_degrees - sun_rate * (double)(pass->set - t) > dark_sun_degrees) {
+        if (!seen && any_lit && sun_degrees - sun_rate * (double)(pass->set - t) > dark_sun_degrees)
             seen = 'D';
+        if (seen || t >= pass->set)
             break;
+        time_t next = light_step(t, pass->set, margin);
+        int now_lit = lit_at((double)next, &s, &sun_sine, &margin);
+        if (now_lit != lit) {
+            time_t change = light_change(t, next, lit);
+            double change_sine, change_margin;
+            lit_at((double)(now_lit ? change : change - 1), &s, &change_sine, &change_margin);
+            any_lit = 1;
+            if (change_sine <= dark)
+                seen = 'V';
+            lit_at((double)next, &s, &sun_sine, &margin);
         }
-        if (t == pass->set) {
-            seen = any_lit ? 'D' : 'E';
-            break;
-        }
+        t = next;
+        lit = now_lit;
     }
     iflag = 1;
-    return seen;
+    return seen ? seen : any_lit ? 'D' : 'E';
 }
 
 time_t shadow_change(int i, time_t from, time_t until)
 {
-    begin(i, from);
+    begin(i);
     sample s;
-    double sun_sine;
-    int was = lit_at((double)from, &s, &sun_sine);
+    double sun_sine, margin;
+    int was = lit_at((double)from, &s, &sun_sine, &margin);
     time_t result = 0;
     for (time_t t = from; t < until && !result;) {
-        time_t next = until - t < light_seconds ? until : t + light_seconds;
-        if (lit_at((double)next, &s, &sun_sine) != was)
+        time_t next = light_step(t, until, margin);
+        if (lit_at((double)next, &s, &sun_sine, &margin) != was)
             result = light_change(t, next, was);
         t = next;
     }
