@@ -182,9 +182,9 @@ void sgp(double tsince)
 
 int state_finite(void)
 {
-    const double state[] = {x, y, z, xdot, ydot, zdot};
-    for (double v : state)
-        if (!std::isfinite(v))
-            return 0;
-    return 1;
+    // The squares of the lengths and their product: finite, so is every
+    // component, and the range, range rate and angles made from them
+    // (km^2, km^2/s^2, km^4/s^2) cannot overflow either.
+    double r2 = x * x + y * y + z * z, v2 = xdot * xdot + ydot * ydot + zdot * zdot;
+    return std::isfinite(r2) && std::isfinite(v2) && std::isfinite(r2 * v2);
 }

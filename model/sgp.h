@@ -13,6 +13,7 @@
 // the earth's (decayed).
 void sgp(double tsince);
 
-// Non-zero when the position and velocity of the orbital state are all
-// finite numbers.
+// Non-zero when the position and velocity of the orbital state are finite
+// numbers, and small enough that what is computed from them is too
+// (a product of the lengths below 1.3e154 km^2/s).
 int state_finite(void);

@@ -75,6 +75,7 @@ struct Extremes : ::testing::Test {
         fclose(f);
         ASSERT_EQ(console_open(), 0);
         script_keys(nullptr, 0, 0);
+        iflag = 1;   // whatever set another test left initialised
         set_clock(at_moment);
         start_clock();
     }
@@ -291,4 +292,24 @@ TEST_F(Extremes, RandomExtremeSetsShowNoImpossibleNumbers)
     printf("%d rows shown, %d without a position\n", shown, failed);
     EXPECT_GT(failed, 0);
     EXPECT_LT(failed, shown);
+}
+
+// What the rows are made from must not overflow: a position or velocity
+// whose length (or their product) is past the largest double counts as not
+// finite, whatever the components.
+TEST(StateFinite, LengthsAndTheirProduct)
+{
+    const struct {
+        double x, xdot;
+        int finite;
+    } cases[] = {
+        {7000, 7.5, 1}, {-1e150, 1e-150, 1}, {1e5, 1e-300, 1}, {NAN, 1, 0}, {1, INFINITY, 0},
+        {1e155, 1e-160, 0},   // its square overflows
+        {1e100, 1e100, 0},    // the product of the squares does
+    };
+    for (const auto &c : cases) {
+        x = c.x, y = 1, z = 1;
+        xdot = c.xdot, ydot = 0, zdot = 0;
+        EXPECT_EQ(state_finite(), c.finite) << c.x << " " << c.xdot;
+    }
 }
