@@ -365,6 +365,8 @@ static const char *outside_model(void)
         return "its mean motion is not above 0";
     if (!(eo < 1))
         return "its eccentricity is not below 1";
+    if (eo < 0)
+        return "its eccentricity is below 0";   // "-000001" in its seven columns
     // A day of the year is 1.0 (January 1 0h) up to the end of day 366.
     if (!(kday >= first_day && kday < end_day))
         return "its epoch day is outside 1 to 366.99999999";

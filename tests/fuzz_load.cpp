@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (double e : elements)
                 if (!std::isfinite(e))
                     __builtin_trap();
-            if (!(xnos[k] > 0) || !(eos[k] < 1) || !(kdays[k] >= 1 && kdays[k] < 367))
+            if (!(xnos[k] > 0) || !(eos[k] >= 0 && eos[k] < 1) || !(kdays[k] >= 1 && kdays[k] < 367))
                 __builtin_trap();
             if (!(freq[k] >= 0 && freq[k] < 1000000) || !(uplink[k] >= 0 && uplink[k] < 1000000))
                 __builtin_trap();

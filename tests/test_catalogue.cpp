@@ -379,6 +379,8 @@ TEST(Catalogue, SetsOutsideTheModelAreSkipped)
         {line1, line2_with(52, "        nan"), "a field is not a finite number"},
         {line1, line2_with(52, "      1e999"), "a field is not a finite number"},
         {line1, line2_with(8, "     inf"), "a field is not a finite number"},
+        {line1, line2_with(26, "-000001"), "its eccentricity is below 0"},
+        {line1, line2_with(26, "9999999"), nullptr},
         {line1_with("26999999999999"), line2, day_outside},   // day 1e12: SGP4's integrator for good
         {line1_with("2610000000.000"), line2, day_outside},   // day 1e7
         {line1_with("26367.00000000"), line2, day_outside},
