@@ -1,8 +1,13 @@
-// The console's screen of cells, as the terminal backend and tests read it.
+// The console's grid of cells, as the terminal backend and tests read it.
 #pragma once
 
+// What the table and its messages take: the top left 80 by 25 cells.
 constexpr int screen_cols = 80;
 constexpr int screen_rows = 25;
+// The grid follows a larger terminal up to this size (the sky plot uses it);
+// past it the terminal's cells stay blank.
+constexpr int grid_cols = 320;
+constexpr int grid_rows = 100;
 constexpr int default_colour = -1;   // the terminal's own colour at start
 
 struct cell {
@@ -11,5 +16,5 @@ struct cell {
     signed char bg;   // 0 to 7, or default_colour
 };
 
-// Row 0 to 24 of the screen, 80 cells.
+// Row 0 to grid_rows - 1 of the grid, grid_cols cells.
 const cell *console_row(int row);

@@ -7,7 +7,8 @@
 
 constexpr int end_key = 27;
 
-static cell screen[screen_rows][screen_cols];
+static cell screen[grid_rows][grid_cols];
+static int cols_in_use = screen_cols, rows_in_use = screen_rows;
 static int win_left, win_top, win_right, win_bottom;   // 1-based, inclusive
 static int cur_x, cur_y;                               // 1-based, absolute
 static signed char fg, bg;
@@ -27,7 +28,17 @@ static void reset(void)
     for (auto &row : screen)
         for (auto &c : row)
             c = cell{' ', fg, bg};
+    cols_in_use = screen_cols;
+    rows_in_use = screen_rows;
     pending_count = pending_next = 0;
+}
+
+// Every cell outside the top left 80 by 25.
+static void blank_outside(void)
+{
+    for (int r = 0; r < grid_rows; r++)
+        for (int c = r < screen_rows ? screen_cols : 0; c < grid_cols; c++)
+            screen[r][c] = cell{' ', default_colour, default_colour};
 }
 
 int console_open(void)
@@ -43,6 +54,8 @@ void console_close(void)
 {
     if (!opened)
         return;
+    // What stood beside the table goes with the program.
+    blank_outside();
     term_paint();
     term_close();
     opened = 0;
@@ -51,6 +64,40 @@ void console_close(void)
 const cell *console_row(int row)
 {
     return screen[row];
+}
+
+static int bounded(int n, int least, int most)
+{
+    return n < least ? least : n > most ? most : n;
+}
+
+void grid_size(int *cols, int *rows)
+{
+    int c = screen_cols, r = screen_rows;
+    if (opened)
+        term_size(&c, &r);
+    c = bounded(c, 0, grid_cols);
+    r = bounded(r, 0, grid_rows);
+    if (c != cols_in_use || r != rows_in_use)
+        blank_outside();
+    cols_in_use = c;
+    rows_in_use = r;
+    *cols = c;
+    *rows = r;
+}
+
+void put_cell(int col, int row, cell c)
+{
+    int cols = cols_in_use > screen_cols ? cols_in_use : screen_cols;
+    int rows = rows_in_use > screen_rows ? rows_in_use : screen_rows;
+    if (col >= 1 && col <= cols && row >= 1 && row <= rows)
+        screen[row - 1][col - 1] = c;
+}
+
+void console_bell(void)
+{
+    if (opened)
+        term_bell();
 }
 
 void window(int left, int top, int right, int bottom)

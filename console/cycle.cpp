@@ -6,10 +6,12 @@
 #include "../model/thetag.h"
 #include "../observer/earth.h"
 #include "../observer/passes.h"
+#include "bell.h"
 #include "catalogue.h"
 #include "conio.h"
 #include "follow.h"
 #include "screen.h"
+#include "sky.h"
 #include "station.h"
 
 // One frame: the interval between passes, ns.  A terminal shows at most some
@@ -83,6 +85,8 @@ int track_one(int i, int k, FILE *qth)
         // No position to show: the row says why.
         note_up(i, 0);
         show_row(i, k, b);
+        sky_note(k, i, 0);
+        bell_note(k, i, 0);
         return poll_keyboard();
     }
 
@@ -94,6 +98,8 @@ int track_one(int i, int k, FILE *qth)
         az = 360 + az;
     note_up(i, el > 0);
     show_row(i, k, b);
+    sky_note(k, i, el > 0);
+    bell_note(k, i, el > 0);
     return poll_keyboard();
 }
 
@@ -107,7 +113,8 @@ static long monotonic_ns(void)
 // After a pass: shows it and sleeps until a frame after the last one, or
 // until a key comes.  A pass that ran late starts the next one at once.
 // Then, unless a key came, one rise or set of the page is searched when one
-// is due; a frame that this makes late shortens the next wait.
+// is due, or else the sky plot's pass when it is; a frame that this makes
+// late shortens the next wait.
 static void wait_for_frame(long *last_frame, int offset)
 {
     long now = monotonic_ns();
@@ -119,7 +126,8 @@ static void wait_for_frame(long *last_frame, int offset)
     int rows = birds - offset < page_rows ? birds - offset : page_rows;
     if (!key) {
         timespec reading = read_clock();
-        search_one(offset, rows, reading.tv_sec);
+        if (!search_one(offset, rows, reading.tv_sec))
+            sky_search(offset, reading.tv_sec);
         follow_step(reading);
         show_status();
     }
@@ -134,6 +142,8 @@ void track(FILE *qth)
 
     start_clock();
     forget_events();
+    sky_forget();
+    bell_forget();
     if (birds == 0) {
         show_empty(listed_entries());
         getch();   // nothing to compute: wait for the key that ends it
@@ -145,6 +155,7 @@ void track(FILE *qth)
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);
         if (keycode == 0) {
+            sky_draw(offset, birds - offset < page_rows ? birds - offset : page_rows);
             wait_for_frame(&last_frame, offset);
             continue;
         }

@@ -8,6 +8,7 @@
 #include "../control/control.h"
 #include "follow.h"
 #include "folder.h"
+#include "bell.h"
 #include "passlist.h"
 #include "report.h"
 
@@ -49,6 +50,8 @@ static const char usage[] =
     "      --min-elevation DEG  only passes whose highest elevation reaches DEG\n"
     "      --start TIME    the list from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
     "                      (default: now)\n"
+    "      --bell          ring the terminal's bell when a satellite of the\n"
+    "                      page rises\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -104,6 +107,7 @@ static const struct {
     {"hours", 0, required_argument, take_hours, goes_on, "a whole number of hours from 1 to 240"},
     {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},
     {"start", 0, required_argument, take_start, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
+    {"bell", 0, no_argument, take_bell, goes_on, nullptr},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };

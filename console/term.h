@@ -22,6 +22,7 @@ void term_cursor(int shape);    // 0 hidden, 2 normal
 // Sends the cells that changed since the last paint; after the program was
 // stopped and continued, all of them, on a cleared terminal.
 void term_paint(void);
+void term_bell(void);           // rings the terminal's bell at once
 constexpr int key_forever = -1;
 // The codes of the next key press into `codes`, returning how many.  Waits
 // up to `wait_ms` milliseconds for one (0: not at all; key_forever: until a

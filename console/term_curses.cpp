@@ -33,7 +33,7 @@ static int input_ended;          // the terminal's input is over (hung up)
 constexpr int held_size = 32;                    // keys taken from ncurses, not yet asked for
 static int held[held_size];
 static int held_count, held_next;
-static cell painted[screen_rows][screen_cols];   // what the terminal shows
+static cell painted[grid_rows][grid_cols];   // what the terminal shows
 static int too_small;
 static volatile sig_atomic_t caught;
 
@@ -440,8 +440,8 @@ void term_paint(void)
         too_small = 0;
         erase();
     }
-    int rows = LINES < screen_rows ? LINES : screen_rows;
-    int cols = COLS < screen_cols ? COLS : screen_cols;
+    int rows = LINES < grid_rows ? LINES : grid_rows;
+    int cols = COLS < grid_cols ? COLS : grid_cols;
     for (int r = 0; r < rows; r++) {
         const cell *row = console_row(r);
         for (int c = 0; c < cols; c++) {
@@ -455,6 +455,11 @@ void term_paint(void)
         }
     }
     refresh();
+}
+
+void term_bell(void)
+{
+    beep();
 }
 
 static int translate(int key, int codes[term_codes])

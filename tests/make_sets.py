@@ -6,6 +6,10 @@ As a program:
 prints a name line and the two lines of a geostationary set whose satellite
 stands over LONGITUDE (degrees east) at the moment UNIX (default: now);
 with --age the epoch lies DAYS before that moment (negative: after it).
+    make_sets.py rising NAME NUMBER LATITUDE LONGITUDE HEIGHT SECONDS
+prints the same for a low satellite that rises over the station at
+LATITUDE, LONGITUDE (degrees, geodetic) and HEIGHT (km) SECONDS after now
+and passes overhead, its rise found with skyfield (SGP4).
 """
 import argparse
 import math
@@ -89,18 +93,54 @@ def over(number, lat, lon, at, incl, motion):
     return two_lines(number, at, incl, raan, 0.0, 0.0, math.degrees(u), motion)
 
 
+RISING_INCLINATION = 70.0   # degrees: more than any station latitude it is used for
+RISING_MOTION = 15.2        # revolutions per day: some 420 km up
+
+
+def rising(number, lat, lon, height, rise_at):
+    """A low set whose satellite passes over the station (geodetic `lat`,
+    `lon` in degrees, `height` in km) and rises there at `rise_at`: made to
+    stand overhead at a guessed moment, then moved by the time its rise is
+    found (by skyfield) to lie from that moment."""
+    from skyfield.api import EarthSatellite, load, wgs84
+    ts = load.timescale(builtin=True)
+    station = wgs84.latlon(lat, lon, elevation_m=height * 1000)
+    # Geocentric latitude of the point under the station.
+    geocentric = math.degrees(math.atan((1 - 1 / 298.26) ** 2 * math.tan(math.radians(lat))))
+    overhead = rise_at + 300.0
+    for _ in range(3):
+        lines = over(number, geocentric, lon, overhead, RISING_INCLINATION, RISING_MOTION)
+        sat = EarthSatellite(lines[0], lines[1], ts=ts)
+        # Unix seconds as UTC: ts.utc carries the seconds over.
+        t0 = ts.utc(1970, 1, 1, 0, 0, overhead - 900)
+        t1 = ts.utc(1970, 1, 1, 0, 0, overhead + 900)
+        times, events = sat.find_events(station, t0, t1, altitude_degrees=0.0)
+        rise = [t for t, e in zip(times, events) if e == 0]
+        if not rise:
+            raise SystemExit('no rise found for the made set')
+        found = rise[0].utc_datetime().timestamp()
+        overhead += rise_at - found
+    return lines
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('kind', choices=['geo'])
+    parser.add_argument('kind', choices=['geo', 'rising'])
     parser.add_argument('name')
     parser.add_argument('number', type=int)
-    parser.add_argument('longitude', type=float)
+    parser.add_argument('place', type=float, nargs='+',
+                        help='geo: LONGITUDE; rising: LATITUDE LONGITUDE HEIGHT SECONDS')
     parser.add_argument('--at', type=float, default=None)
     parser.add_argument('--age', type=float, default=0.0)
     args = parser.parse_args()
     at = time.time() if args.at is None else args.at
     print(args.name)
-    for line in geo(args.number, args.longitude, at, args.age):
+    if args.kind == 'geo':
+        lines = geo(args.number, args.place[0], at, args.age)
+    else:
+        lat, lon, height, seconds = args.place
+        lines = rising(args.number, lat, lon, height, at + seconds)
+    for line in lines:
         print(line)
 
 

@@ -8,7 +8,7 @@
 
 static const int *script;
 static int script_length, script_next;
-static long polls, first_poll, paints, waits, waited_ms;
+static long polls, first_poll, paints, waits, waited_ms, bells;
 static int cursor = 2;
 static int trace;
 static int size_cols = 80, size_rows = 25;
@@ -80,6 +80,16 @@ void term_cursor(int shape)
 void term_paint(void)
 {
     paints++;
+}
+
+void term_bell(void)
+{
+    bells++;
+}
+
+long script_bells(void)
+{
+    return bells;
 }
 
 // One code per poll once `first_poll` polls have found none.  A timed wait

@@ -10,5 +10,6 @@ long script_waited_ms(void);   // their total length
 int script_cursor(void);   // the cursor shape last set
 // The size the terminal says it has (80 by 25 until a test sets another).
 void script_size(int cols, int rows);
+long script_bells(void);   // bells rung since the start
 // When on, the backend writes its cursor changes and its closing to stderr.
 void script_trace(int on);

@@ -1,0 +1,286 @@
+#include "sky.h"
+
+#include <cmath>
+
+#include "../control/control.h"
+#include "../model/constants.h"
+#include "../observer/earth.h"
+#include "../observer/passes.h"
+#include "cells.h"
+#include "conio.h"
+#include "screen.h"
+
+constexpr int compass_gap = 1;   // blanks between the rim and a letter, and past it
+constexpr int pass_points = 240;          // samples of the followed pass, rise to set
+constexpr int retry_seconds = 3600;       // a search that found no pass, again after this
+constexpr int back_step_seconds = 30;     // the step back to the rise of a pass under way
+constexpr double degrees = 180 / M_PI;
+
+// What the plot draws, each kind in its colours; where marks share a cell
+// the later kind in this order wins.
+enum mark { mark_blank, mark_circle, mark_compass, mark_pass, mark_rotator, mark_key, marks };
+static const cell mark_look[marks] = {
+    {' ', default_colour, default_colour},
+    {'-', default_colour, default_colour},
+    {'N', 15, default_colour},   // bright white
+    {'.', 14, default_colour},   // yellow
+    {'#', 12, default_colour},   // light red
+    {'1', 0, 7},                 // black on light grey, as the rows above the horizon
+};
+
+// The circles: elevation (degrees).
+static const double circles[] = {0, 30, 60};
+// The rim's character by the direction of its tangent, in sectors of 45
+// degrees of azimuth centred on north, north-east, ...
+static const char tangent_char[] = "-\\|/-\\|/";
+static const char keys[] = "123456789ABC";
+
+static const struct {
+    char letter;
+    int east, south;   // the direction outward from the centre
+} compass[] = {{'N', 0, -1}, {'E', 1, 0}, {'S', 0, 1}, {'W', -1, 0}};
+
+// The page's rows as the table last computed them.
+static int row_of[page_rows] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+static double row_az[page_rows], row_el[page_rows];
+static signed char row_up[page_rows];
+
+// The plot without the satellites, for the plan it was made for.
+static cell back[grid_rows][grid_cols];
+static sky_plan back_plan;
+
+// The followed satellite's pass: its samples, its end, and when and for
+// which satellite and station it was searched.
+static double pass_az[pass_points], pass_el[pass_points];
+static int pass_count;
+static int pass_of = -1;
+static time_t pass_end, searched_at;
+static int pass_found;
+static double pass_lat, pass_lon, pass_h;   // the station: deg, deg, km
+
+sky_plan sky_fit(int cols, int rows)
+{
+    sky_plan plan = {0, 0, 0, 0};
+    if (cols < sky_min_cols || rows < sky_min_rows)
+        return plan;
+    // Across: a blank, a letter, a blank, the rim's 4 ry + 1 columns, and
+    // the same on the right.  Down: a letter above and below the rim.
+    int width = cols - sky_left + 1;
+    int across = (width - 1 - 2 * (2 * compass_gap + 1)) / 4;
+    int down = (rows - 1 - 2) / 2;
+    plan.ry = across < down ? across : down;
+    plan.rx = 2 * plan.ry;
+    plan.cx = sky_left + (width - 1) / 2;
+    plan.cy = 1 + (rows - 1) / 2;
+    return plan;
+}
+
+sky_spot sky_project(const sky_plan &plan, double az, double el)
+{
+    el = el < 0 ? 0 : el > 90 ? 90 : el;
+    double r = (90 - el) / 90;
+    double a = az / degrees;
+    return {plan.cx + (int)lround(r * plan.rx * sin(a)), plan.cy - (int)lround(r * plan.ry * cos(a))};
+}
+
+char sky_key(int k)
+{
+    return k >= 0 && k < page_rows ? keys[k] : ' ';
+}
+
+static cell look_of(mark m, char ch)
+{
+    cell c = mark_look[m];
+    c.ch = ch;
+    return c;
+}
+
+// The followed satellite: the station control's, or else the page's first
+// row.
+static int followed(int offset)
+{
+    int i = control_followed();
+    return i >= 0 ? i : offset;
+}
+
+// Where the antenna points, by the rotator's read-back: an elevation past 90
+// degrees (a rotator that flips over) points the other way round.
+static int rotator_at(double *a, double *e)
+{
+    if (!control_rotator_at(a, e))
+        return 0;
+    if (*e > 90) {
+        *a = fmod(*a + 180, 360);
+        *e = 180 - *e;
+    }
+    return 1;
+}
+
+// The cell `east` columns right and `south` rows down of the centre, on the
+// circle of radius rx by ry, in the character of its tangent there.
+static void circle_cell(const sky_plan &plan, int east, int south, double rx, double ry)
+{
+    double a = atan2(east / rx, -south / ry) * degrees;   // the azimuth there
+    int sector = (int)floor((a + 360 + 22.5) / 45) % 8;
+    back[plan.cy + south - 1][plan.cx + east - 1] = look_of(mark_circle, tangent_char[sector]);
+}
+
+// A circle one cell thick and without gaps: for every row it crosses the
+// two columns it stands at there, and for every column the two rows.
+static void make_circle(const sky_plan &plan, double e)
+{
+    double r = (90 - e) / 90, rx = r * plan.rx, ry = r * plan.ry;
+    int rows = (int)lround(ry), cols = (int)lround(rx);
+    for (int dy = -rows; dy <= rows; dy++) {
+        double f = (double)dy / ry;
+        int dx = (int)lround(rx * sqrt(f * f < 1 ? 1 - f * f : 0));
+        circle_cell(plan, dx, dy, rx, ry);
+        circle_cell(plan, -dx, dy, rx, ry);
+    }
+    for (int dx = -cols; dx <= cols; dx++) {
+        double f = (double)dx / rx;
+        int dy = (int)lround(ry * sqrt(f * f < 1 ? 1 - f * f : 0));
+        circle_cell(plan, dx, dy, rx, ry);
+        circle_cell(plan, dx, -dy, rx, ry);
+    }
+}
+
+static void make_back(const sky_plan &plan)
+{
+    for (auto &row : back)
+        for (auto &c : row)
+            c = mark_look[mark_blank];
+    for (double e : circles)
+        make_circle(plan, e);
+    back[plan.cy - 1][plan.cx - 1] = look_of(mark_circle, '+');
+    for (const auto &c : compass) {
+        int col = plan.cx + c.east * (plan.rx + compass_gap + 1);
+        int row = plan.cy + c.south * (plan.ry + 1);
+        back[row - 1][col - 1] = look_of(mark_compass, c.letter);
+    }
+    back_plan = plan;
+}
+
+static int same_plan(const sky_plan &a, const sky_plan &b)
+{
+    return a.cx == b.cx && a.cy == b.cy && a.rx == b.rx && a.ry == b.ry;
+}
+
+void sky_note(int k, int i, int up)
+{
+    if (k < 0 || k >= page_rows)
+        return;
+    row_of[k] = i;
+    row_az[k] = az;
+    row_el[k] = el;
+    row_up[k] = (signed char)(up != 0);
+    int cols, rows;
+    grid_size(&cols, &rows);
+    if (up && sky_fit(cols, rows).ry > 0) {
+        // In the row's own colours.
+        cell c = console_row(first_row + k - 1)[sky_key_col - 1];
+        c.ch = sky_key(k);
+        put_cell(sky_key_col, first_row + k, c);
+    }
+}
+
+void sky_draw(int offset, int rows)
+{
+    int term_cols, term_rows;
+    grid_size(&term_cols, &term_rows);
+    sky_plan plan = sky_fit(term_cols, term_rows);
+    if (plan.ry == 0)
+        return;
+    if (!same_plan(plan, back_plan))
+        make_back(plan);
+    for (int r = 1; r <= term_rows; r++)
+        for (int c = sky_left; c <= term_cols; c++)
+            put_cell(c, r, back[r - 1][c - 1]);
+    if (pass_of == followed(offset))
+        for (int s = 0; s < pass_count; s++) {
+            sky_spot p = sky_project(plan, pass_az[s], pass_el[s]);
+            put_cell(p.col, p.row, mark_look[mark_pass]);
+        }
+    double rot_az, rot_el;
+    if (rotator_at(&rot_az, &rot_el)) {
+        sky_spot p = sky_project(plan, rot_az, rot_el);
+        put_cell(p.col, p.row, mark_look[mark_rotator]);
+    }
+    // The last row first, so that of two keys in one cell the earlier row's
+    // stands.
+    for (int k = rows - 1; k >= 0; k--) {
+        if (row_of[k] != offset + k || !row_up[k])
+            continue;
+        sky_spot p = sky_project(plan, row_az[k], row_el[k]);
+        put_cell(p.col, p.row, look_of(mark_key, sky_key(k)));
+    }
+}
+
+void sky_forget(void)
+{
+    pass_of = -1;
+    pass_count = 0;
+    for (int &i : row_of)
+        i = -1;
+}
+
+// Whether the pass of satellite i is known at `now`.
+static int pass_known(int i, time_t now)
+{
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    if (i != pass_of || lat != pass_lat || lon != pass_lon || h != pass_h || now < searched_at)
+        return 0;
+    return pass_found ? now < pass_end : now < searched_at + retry_seconds;
+}
+
+// The rise of satellite i's pass under way at `now`: stepped back to a
+// moment at or below the horizon (at most 24 hours), then found to the
+// second from there.
+static time_t rise_before(int i, time_t now)
+{
+    time_t t = now, earliest = now - search_hours * 3600;
+    double a, e = 1;
+    while (t > earliest) {
+        t = t - back_step_seconds < earliest ? earliest : t - back_step_seconds;
+        if (!look_at(i, (double)t, &a, &e) || e <= 0)
+            break;
+    }
+    time_t rise;
+    return find_event_until(i, t, now, 1, &rise) ? rise : t;
+}
+
+int sky_search(int offset, time_t now)
+{
+    int cols, rows;
+    grid_size(&cols, &rows);
+    if (sky_fit(cols, rows).ry == 0)
+        return 0;
+    int i = followed(offset);
+    if (i < 0 || pass_known(i, now))
+        return 0;
+    station_values(&pass_lat, &pass_lon, &pass_h);
+    pass_of = i;
+    searched_at = now;
+    pass_count = 0;
+    double a, e;
+    time_t rise, set;
+    if (look_at(i, (double)now, &a, &e) && e > 0) {
+        pass_found = find_event(i, now, 0, &set);
+        rise = pass_found ? rise_before(i, now) : now;
+    } else {
+        pass_times pass;
+        pass_found = find_pass(i, now, now + search_hours * 3600, &pass);
+        rise = pass.rise;
+        set = pass.set;
+    }
+    if (!pass_found)
+        return 1;   // always up, or no pass within a day: no track to draw
+    pass_end = set;
+    for (int s = 0; s < pass_points; s++) {
+        double t = (double)rise + (double)(set - rise) * s / (pass_points - 1);
+        if (look_at(i, t, &pass_az[pass_count], &pass_el[pass_count]))
+            pass_count++;
+    }
+    return 1;
+}

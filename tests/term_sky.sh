@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The sky plot and the bell in the real program, in tmux: terminals of 132
+# by 43 and 200 by 50 read back (the compass letters, each key where its
+# row's azimuth and elevation put it and in column 80, the followed pass),
+# resizes, the plot gone below 120 columns, and --bell at a rise.
+#   usage: tests/term_sky.sh BIRDWATCH EXAMPLE-FOLDER
+bin=$1
+example=$2
+. "$(dirname "$0")"/tmux_lib.sh
+
+# Starts a command line in a new terminal of $1 by $2 in folder $4.
+start_sized() {
+    [ "$pane" = none ] || tm kill-session -t "$pane" 2>/dev/null
+    runs=$((runs + 1))
+    pane=bw$runs
+    rm -f "$4"/bw.pid
+    tm new-session -d -s "$pane" -x "$1" -y "$2" "cd '$4' && PS1='prompt> ' sh"
+    tm set-option -t "$pane" status off >/dev/null
+    tm send-keys -t "$pane" "$3" Enter
+}
+plot_holds() {   # the screen read back as a terminal of $1 by $2
+    screen > "$work"/screen.txt
+    "$python" "$here"/sky_check.py "$work"/screen.txt "$1" "$2" > "$work"/sky.log
+}
+# Checks the plot at $2 by $3, printing what does not hold.
+check_plot() { if within plot_holds "$2" "$3"; then pass "$1"; else fail "$1"; cat "$work"/sky.log; fi; }
+# Cells right of column 81 holding $1 (a character class of grep).
+count_right() { screen | cut -c82- | grep -o -- "$1" | wc -l; }
+nothing_past_80() { [ "$(screen | cut -c81- | tr -d ' \n' | wc -c)" = 0 ]; }
+column_80_blank() { [ "$(screen | sed -n 5,16p | cut -c80 | tr -d ' \n' | wc -c)" = 0 ]; }
+up_rows() { painted | awk -F'\t' -v inv="$inverse" 'NR >= 5 && NR <= 16 { split($2, s, " "); if (s[1] == inv) n++ } END { print n + 0 }'; }
+
+# Satellites made for this moment: a low one that rises over the station
+# some 25 s after it is made (the page's first row, so the one followed),
+# geostationary ones over the station's longitude and 40 degrees either
+# side (up), over its antipode (down); then the example's.
+sky=$work/sky
+mkdir "$sky"
+cp "$example"/home.qth "$sky"/
+read -r lat lon height < "$sky"/home.qth
+{
+    "$python" "$here"/make_sets.py rising RISER 90010 "$lat" "$lon" "$height" 25
+    "$python" "$here"/make_sets.py geo GEO-UP 90001 "$lon"
+    "$python" "$here"/make_sets.py geo GEO-EAST 90002 "$(awk -v l="$lon" 'BEGIN { print l + 40 }')"
+    "$python" "$here"/make_sets.py geo GEO-WEST 90003 "$(awk -v l="$lon" 'BEGIN { print l - 40 }')"
+    "$python" "$here"/make_sets.py geo GEO-DOWN 90004 "$(awk -v l="$lon" 'BEGIN { print l + 180 }')"
+    cat "$example"/keps.dat
+} > "$sky"/keps.dat
+{ printf 'RISER 90010\nGEO-UP 90001\nGEO-EAST 90002\nGEO-WEST 90003\nGEO-DOWN 90004\n'; cat "$example"/sat-id.dat; } > "$sky"/sat-id.dat
+
+# Every bell a terminal rings, by the name of its session.
+tm set-option -g monitor-bell on
+tm set-option -g bell-action any
+tm set-hook -g alert-bell "run-shell 'echo #{session_name} >> $work/bells'"
+: > "$work"/bells
+bells_of() { grep -c "^$1\$" "$work"/bells; }
+bells_are() { [ "$(bells_of "$1")" = "$2" ]; }
+dots_over() { [ "$(count_right '\.')" -gt "$1" ]; }
+
+# --- 132 by 43, with --bell; beside it, the same without --bell
+start_sized 132 43 "$(run_bw --bell home.qth)" "$sky"
+bell_pane=$pane
+quiet=$work/quiet
+mkdir "$quiet"
+cp "$sky"/sat-id.dat "$sky"/keps.dat "$sky"/home.qth "$quiet"/
+tm new-session -d -s quiet -x 132 -y 43 "cd '$quiet' && '$bin' home.qth"
+check "132x43: the table" within shows '^GEO-DOWN '
+check_plot "132x43: the plot read back" 132 43
+check "132x43: keys of the satellites up" test "$(up_rows)" -ge 3
+check "132x43: the zenith and the circles" test "$(count_right '[-|/\\+]')" -gt 100
+check "132x43: the followed satellite's pass, rise to set" within dots_over 10
+check "132x43: no bell for the satellites up at start" test "$(bells_of "$bell_pane")" = 0
+riser_up() { named_row_coloured RISER "$inverse"; }
+for _ in $(seq 6); do riser_up && break; within riser_up; done
+check "the low satellite rises while watched" riser_up
+check "its key in column 80" test "$(row 5 | cut -c80)" = 1
+check "its key on the plot" test "$(count_right 1)" = 1
+check "at its rise: one bell with --bell" within bells_are "$bell_pane" 1
+check "at its rise: no bell without it" test "$(bells_of quiet)" = 0
+check_plot "132x43: the plot read back after the rise" 132 43
+tm kill-session -t quiet
+
+# --- resized: the plot redrawn for each size, gone below 120 columns
+tm resize-window -t "$pane" -x 200 -y 50
+check_plot "200x50: the plot read back" 200 50
+check "200x50: the pass still drawn" within dots_over 10
+tm resize-window -t "$pane" -x 119 -y 43
+check "119 columns: nothing right of column 80" within nothing_past_80
+check "119 columns: column 80 blank" within column_80_blank
+tm resize-window -t "$pane" -x 80 -y 25
+check "80x25: column 80 blank, the screen as without the plot" within column_80_blank
+tm resize-window -t "$pane" -x 132 -y 43
+check_plot "132x43 again: the plot read back" 132 43
+check "still running after the resizes" not_ended
+tm send-keys -t "$pane" x
+check "a key ends it with status 0" wait_for 'status=0'
+check "one bell in the whole run" test "$(bells_of "$bell_pane")" = 1
+
+# --- started at 80 by 25: no plot, column 80 blank
+start "$(run_bw home.qth)" "$sky"
+check "80x25: the table" within shows '^GEO-DOWN '
+check "80x25: column 80 blank" column_80_blank
+tm send-keys -t "$pane" x
+check "80x25: ends with status 0" wait_for 'status=0'
+
+finish sky
