@@ -6,9 +6,9 @@
 
 #include "../model/constants.h"
 #include "../control/control.h"
+#include "bell.h"
 #include "follow.h"
 #include "folder.h"
-#include "bell.h"
 #include "passlist.h"
 #include "report.h"
 
