@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "report.h"
+
 char data_folder[folder_size];
 
 static const char list_name[] = "sat-id.dat";
@@ -67,6 +69,14 @@ int choose_folder(void)
         return 0;
     fprintf(stderr, "birdwatch: no %s in the current folder or in %s\n", list_name, data_folder);
     return 1;
+}
+
+void report_folder(void)
+{
+    if (strcmp(data_folder, ".") == 0)
+        return;
+    char shown[report_width];
+    report_line("Satellites and element sets from %s", printable(data_folder, shown, sizeof shown));
 }
 
 const char *data_file(const char *name, char *path, int size)

@@ -21,6 +21,9 @@ void forget_folder(void);
 // printing on the standard error that neither the current folder nor the
 // configuration folder holds sat-id.dat (the latter named by its path).
 int choose_folder(void);
+// A line of the start-up report naming the data folder, when it is not the
+// current folder.
+void report_folder(void);
 // The path of `name` in the data folder, in `path` (`size` bytes); nullptr
 // when it does not fit.
 const char *data_file(const char *name, char *path, int size);

@@ -57,6 +57,7 @@ int main(int argc, char **argv)
     FILE *said = list_passes ? stderr : stdout;
     const time_t from = list_start(time(nullptr));
     load_catalogue(sat_id, keps_data, said);
+    report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : time(nullptr)));
     status = check_late_options();

@@ -79,8 +79,10 @@ cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$data"/
 start "cd '$work/elsewhere' && XDG_CONFIG_HOME='$work/config' '$bin' home.qth; echo status=\$?"
 check "from another folder: the files of \$XDG_CONFIG_HOME/birdwatch" wait_for '^ISS  '
 check "... and its station file, named on row 1" test "$(row 1 | cut -c1-41)" = "$(printf '%15s%-26s' '' home.qth)"
+check "... the folder named in the report" shows "^ Satellites and element sets from $data\$"
 tm send-keys -t "$pane" q
 check "... ends with status 0" wait_for 'status=0'
+check "... the folder named in the messages kept" shows "^ Satellites and element sets from $data\$"
 start "cd '$work/elsewhere' && XDG_CONFIG_HOME= HOME='$work/nohome' '$bin' -d '$data'; echo status=\$?"
 check "-d DIR, no station file: asked for" wait_for 'Station data found in file:'
 tm send-keys -t "$pane" home.qth Enter
@@ -112,6 +114,11 @@ for way in "cd '$ro' && '$bin' home.qth" "cd '$work/elsewhere' && '$bin' -d '$ro
     sleep 1.5   # a second's checks of the station file and beyond
     tm send-keys -t "$pane" q
     check "read-only folder ($way): status 0" wait_for 'status=0'
+    if [ "$way" = "${way#cd \'$ro\'}" ]; then
+        check "read-only folder named by -d: named in the report" shows "^ Satellites and element sets from $ro\$"
+    else
+        check "read-only folder as the current one: no line naming it" test -z "$(screen | grep 'Satellites and element sets from')"
+    fi
 done
 check "read-only folder: nothing made or changed in it" test "$(listing)" = "$before"
 chmod -R u+w "$ro"
