@@ -56,4 +56,38 @@ if [ "$shown" != "birdwatch $version" ]; then
     echo "package.sh: the packaged program says '$shown', not 'birdwatch $version'" >&2
     exit 1
 fi
+# The examples tracked where the package puts them, a folder the program
+# only reads (as /usr/share/doc is), from a current folder of no files: the
+# pass list of the coming day.
+examples=$unpacked/usr/share/doc/birdwatch/examples
+chmod -R a-w "$examples"
+empty=$out/empty
+mkdir -p "$empty"
+(cd "$empty" && "$unpacked/usr/bin/birdwatch" --folder "$examples" --passes home.qth) > "$out/passes.txt" 2>"$out/passes.err" || {
+    cat "$out/passes.err" >&2
+    echo "package.sh: the packaged program does not track the packaged examples" >&2
+    exit 1
+}
+if ! grep -q '^Satellite' "$out/passes.txt" || [ "$(wc -l < "$out/passes.txt")" -lt 2 ]; then
+    echo "package.sh: no pass of the packaged examples:" >&2
+    cat "$out/passes.txt" >&2
+    exit 1
+fi
+# And tracked on a terminal: the table of the examples.
+sock=birdwatch-package-$$
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null || true' EXIT
+tm new-session -d -s track -x 80 -y 25 "cd '$empty' && '$unpacked/usr/bin/birdwatch' --folder '$examples' home.qth; sleep 100"
+tracked=0
+for _ in $(seq 50); do
+    if tm capture-pane -t track -p | grep -q '^ISS .*[NS], '; then tracked=1; break; fi
+    sleep 0.1
+done
+tm send-keys -t track x
+if [ "$tracked" != 1 ]; then
+    echo "package.sh: the packaged program shows no table of the packaged examples:" >&2
+    tm capture-pane -t track -p >&2
+    exit 1
+fi
+chmod -R u+w "$examples"
 echo "$deb"
