@@ -664,6 +664,34 @@ void report_ages(double now)
     }
 }
 
+int age_notice(double now, char *out, int size)
+{
+    char days[day_digits];
+    int old = 0, oldest = -1, ahead = -1;
+    double oldest_age = 0, ahead_age = 0;
+    for (int k = 0; k < birds; k++) {
+        double age = now - epoch_days(kyears[k], kdays[k]);   // days
+        if (age > stale_days && ++old && age > oldest_age) {
+            oldest_age = age;
+            oldest = k;
+        }
+        if (age < -ahead_days && -age > ahead_age) {
+            ahead_age = -age;
+            ahead = k;
+        }
+    }
+    if (old > 1)
+        snprintf(out, size, " %d element sets are older than %g days; the oldest is %s at %s days", old, stale_days,
+                 bird[oldest].name, whole_days(oldest_age, days, sizeof days));
+    else if (old == 1)
+        snprintf(out, size, " Element set for %s is %s days old", bird[oldest].name,
+                 whole_days(oldest_age, days, sizeof days));
+    else if (ahead >= 0)
+        snprintf(out, size, " Element set for %s is %s days in the future", bird[ahead].name,
+                 whole_days(ahead_age, days, sizeof days));
+    return old > 0 || ahead >= 0;
+}
+
 constexpr double deep_period = 225;   // minutes: from here SGP4 takes its deep-space part
 
 void report_model(void)

@@ -8,6 +8,7 @@
 #include "../observer/passes.h"
 #include "bell.h"
 #include "catalogue.h"
+#include "elements.h"
 #include "conio.h"
 #include "follow.h"
 #include "screen.h"
@@ -151,6 +152,7 @@ void track(FILE *qth)
     }
     for (;;) {
         qth = follow_station(qth, read_clock().tv_sec);
+        follow_elements(read_clock().tv_sec, &offset);
         show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);

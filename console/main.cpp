@@ -11,6 +11,7 @@
 #include "catalogue.h"
 #include "conio.h"
 #include "cycle.h"
+#include "elements.h"
 #include "folder.h"
 #include "options.h"
 #include "passlist.h"
@@ -44,7 +45,8 @@ int main(int argc, char **argv)
     if (choose_folder() != 0)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
-    FILE *keps_data = open_input("keps.dat");
+    if (open_elements() != 0)
+        return 1;
     // The pass list goes to the standard output, for a pipe or a file, and
     // needs no terminal: what the program has to say on the way goes to the
     // standard error.  Tracking needs a terminal: looked for before anything
@@ -56,7 +58,7 @@ int main(int argc, char **argv)
         }
     FILE *said = list_passes ? stderr : stdout;
     const time_t from = list_start(time(nullptr));
-    load_catalogue(sat_id, keps_data, said);
+    load_elements(sat_id, said);
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : time(nullptr)));

@@ -9,6 +9,7 @@
 #include "bell.h"
 #include "follow.h"
 #include "folder.h"
+#include "elements.h"
 #include "passlist.h"
 #include "report.h"
 
@@ -33,6 +34,10 @@ static const char usage[] =
     "\n"
     "Options, anywhere on the line; \"--\" ends them:\n"
     "  -d, --folder DIR    the data folder, holding sat-id.dat and keps.dat\n"
+    "  -e, --elements FILE read the element sets from FILE instead of keps.dat\n"
+    "                      (two-line sets, or OMM in CSV, JSON or XML); given\n"
+    "                      again, from every FILE: the newest set of each\n"
+    "                      satellite is used\n"
     "  -m, --model MODEL   sgp (Spacetrack Report No. 3, the default) or sgp4\n"
     "                      (SGP4 and its deep-space part, with which the\n"
     "                      published element sets are fitted)\n"
@@ -97,6 +102,7 @@ static const struct {
     const char *takes;   // what a wrong value is told it can be
 } options[] = {
     {"folder", 'd', required_argument, take_folder, goes_on, "the path of a folder"},
+    {"elements", 'e', required_argument, take_elements, goes_on, "the name of a file (at most 32 of them)"},
     {"model", 'm', required_argument, take_model, goes_on, "sgp or sgp4"},
     {"rotator", 0, required_argument, take_rotator, goes_on, "HOST:PORT or PORT, with a host that is known"},
     {"radio", 0, required_argument, take_radio, goes_on, "HOST:PORT or PORT, with a host that is known"},

@@ -2,7 +2,7 @@
 which real satellites happen to be up.
 
 As a program:
-    make_sets.py geo NAME NUMBER LONGITUDE [--at UNIX] [--age DAYS]
+    make_sets.py geo NAME NUMBER LONGITUDE [--at UNIX] [--age DAYS] [--format F]
 prints a name line and the two lines of a geostationary set whose satellite
 stands over LONGITUDE (degrees east) at the moment UNIX (default: now);
 with --age the epoch lies DAYS before that moment (negative: after it).
@@ -10,8 +10,13 @@ with --age the epoch lies DAYS before that moment (negative: after it).
 prints the same for a low satellite that rises over the station at
 LATITUDE, LONGITUDE (degrees, geodetic) and HEIGHT (km) SECONDS after now
 and passes overhead, its rise found with skyfield (SGP4).
+With --format csv, csv-reordered, json or xml: the same set as an OMM
+record, as CelesTrak writes them (csv: a header line, then the record, in
+CelesTrak's column order; csv-reordered: the columns reversed); NAME is
+then the record's OBJECT_NAME, quoted as CSV needs.
 """
 import argparse
+import calendar
 import math
 import time
 
@@ -123,6 +128,56 @@ def rising(number, lat, lon, height, rise_at):
     return lines
 
 
+CSV_COLUMNS = ['OBJECT_NAME', 'OBJECT_ID', 'EPOCH', 'MEAN_MOTION', 'ECCENTRICITY', 'INCLINATION',
+               'RA_OF_ASC_NODE', 'ARG_OF_PERICENTER', 'MEAN_ANOMALY', 'EPHEMERIS_TYPE',
+               'CLASSIFICATION_TYPE', 'NORAD_CAT_ID', 'ELEMENT_SET_NO', 'REV_AT_EPOCH', 'BSTAR',
+               'MEAN_MOTION_DOT', 'MEAN_MOTION_DDOT']
+
+
+def omm(name, number, lines):
+    """The OMM columns of a set given as its two lines."""
+    line1, line2 = lines
+    year, day = int(line1[18:20]), float(line1[20:32])
+    start = calendar.timegm((2000 + year if year < 57 else 1900 + year, 1, 1, 0, 0, 0))
+    us = round((day - 1) * 86400e6)
+    whole = int(start + us // 1000000)
+    epoch = time.strftime('%Y-%m-%dT%H:%M:%S', time.gmtime(whole)) + '.%06d' % (us % 1000000)
+    return {'OBJECT_NAME': name, 'OBJECT_ID': '2026-001A', 'EPOCH': epoch,
+            'MEAN_MOTION': line2[52:63].strip(), 'ECCENTRICITY': '.' + line2[26:33],
+            'INCLINATION': line2[8:16].strip(), 'RA_OF_ASC_NODE': line2[17:25].strip(),
+            'ARG_OF_PERICENTER': line2[34:42].strip(), 'MEAN_ANOMALY': line2[43:51].strip(),
+            'EPHEMERIS_TYPE': '0', 'CLASSIFICATION_TYPE': 'U', 'NORAD_CAT_ID': str(number),
+            'ELEMENT_SET_NO': '999', 'REV_AT_EPOCH': '1', 'BSTAR': '0', 'MEAN_MOTION_DOT': '0',
+            'MEAN_MOTION_DDOT': '0'}
+
+
+def csv_field(text):
+    if any(c in text for c in ',"\r\n'):
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def write_omm(record, form):
+    """The record in the form asked for, as text."""
+    import json
+    from xml.sax.saxutils import escape
+    if form in ('csv', 'csv-reordered'):
+        columns = CSV_COLUMNS if form == 'csv' else CSV_COLUMNS[::-1]
+        return ','.join(columns) + '\r\n' + ','.join(csv_field(record[c]) for c in columns) + '\r\n'
+    if form == 'json':
+        return json.dumps([record], indent=1) + '\n'
+    parts = {'metadata': ['OBJECT_NAME', 'OBJECT_ID'],
+             'meanElements': ['EPOCH', 'MEAN_MOTION', 'ECCENTRICITY', 'INCLINATION', 'RA_OF_ASC_NODE',
+                              'ARG_OF_PERICENTER', 'MEAN_ANOMALY'],
+             'tleParameters': ['EPHEMERIS_TYPE', 'CLASSIFICATION_TYPE', 'NORAD_CAT_ID', 'ELEMENT_SET_NO',
+                               'REV_AT_EPOCH', 'BSTAR', 'MEAN_MOTION_DOT', 'MEAN_MOTION_DDOT']}
+    def part(p):
+        return '<%s>%s</%s>' % (p, ''.join('<%s>%s</%s>' % (k, escape(record[k]), k) for k in parts[p]), p)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<ndm><omm id="CCSDS_OMM_VERS" version="2.0"><body><segment>'
+            + part('metadata') + '<data>' + part('meanElements') + part('tleParameters')
+            + '</data></segment></body></omm></ndm>\n')
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('kind', choices=['geo', 'rising'])
@@ -132,14 +187,19 @@ def main():
                         help='geo: LONGITUDE; rising: LATITUDE LONGITUDE HEIGHT SECONDS')
     parser.add_argument('--at', type=float, default=None)
     parser.add_argument('--age', type=float, default=0.0)
+    parser.add_argument('--format', choices=['tle', 'csv', 'csv-reordered', 'json', 'xml'], default='tle')
     args = parser.parse_args()
     at = time.time() if args.at is None else args.at
-    print(args.name)
+    # Two-line sets carry five digits: an OMM record's number goes in later.
     if args.kind == 'geo':
-        lines = geo(args.number, args.place[0], at, args.age)
+        lines = geo(args.number % 100000, args.place[0], at, args.age)
     else:
         lat, lon, height, seconds = args.place
-        lines = rising(args.number, lat, lon, height, at + seconds)
+        lines = rising(args.number % 100000, lat, lon, height, at + seconds)
+    if args.format != 'tle':
+        print(write_omm(omm(args.name, args.number, lines), args.format), end='')
+        return
+    print(args.name)
     for line in lines:
         print(line)
 

@@ -1,0 +1,242 @@
+#include "elements.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../model/thetag.h"
+#include "../observer/passes.h"
+#include "catalogue.h"
+#include "folder.h"
+#include "notice.h"
+#include "screen.h"
+
+constexpr int name_size = 256;              // an element file's name as given, its end included
+constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
+constexpr time_t notice_seconds = 60;       // how long row 3 says that the sets were read again
+constexpr time_t age_check_seconds = 86400; // the age of the sets is looked at again once a day
+
+// What tells that a file changed: which file the name refers to, its size
+// and modification time; or that the name refers to none.
+struct file_look {
+    int found;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime;
+};
+
+static char given[max_element_files][name_size];   // as --elements gave them
+static int given_files;
+static char name[max_element_files][name_size];    // as the messages show them
+static char path[max_element_files][path_size];    // where they are
+static int files;
+static file_look loaded[max_element_files];        // the file as last read
+static file_look seen[max_element_files];          // a change seen, not yet read
+static time_t seen_at[max_element_files];
+static int changing[max_element_files];
+static time_t looked;              // the second of the last look
+static time_t notice_ends;         // when row 3 stops saying that the sets were read again
+static time_t next_age_check;
+static int fault_shown;            // row 3 says that a file could not be used
+
+int take_elements(const char *value)
+{
+    if (!value[0] || strlen(value) >= (size_t)name_size || given_files == max_element_files)
+        return 0;
+    strcpy(given[given_files++], value);
+    return 1;
+}
+
+void forget_elements(void)
+{
+    given_files = 0;
+    files = 0;
+    looked = 0;
+    notice_ends = 0;
+    next_age_check = 0;
+    fault_shown = 0;
+}
+
+static file_look look_at_file(const char *p)
+{
+    file_look l = {};
+    struct stat st;
+    if (stat(p, &st) == 0) {
+        l.found = 1;
+        l.dev = st.st_dev;
+        l.ino = st.st_ino;
+        l.size = st.st_size;
+        l.mtime = st.st_mtim;
+    }
+    return l;
+}
+
+static int same(const file_look &a, const file_look &b)
+{
+    return a.found == b.found && (!a.found || (a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
+                                               a.mtime.tv_sec == b.mtime.tv_sec &&
+                                               a.mtime.tv_nsec == b.mtime.tv_nsec));
+}
+
+// Opens an element file for reading when it is a regular file: nothing
+// that could block (a FIFO put in its place) is opened.  nullptr otherwise.
+static FILE *open_regular(const char *p, file_look *as)
+{
+    int fd = open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *as = {1, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    FILE *f = fdopen(fd, "r");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+static FILE *stream_at_start[max_element_files];
+
+int open_elements(void)
+{
+    files = 0;
+    if (given_files == 0) {
+        strcpy(name[0], "keps.dat");
+        if (data_file("keps.dat", path[0], path_size))
+            files = 1;
+    }
+    for (int k = 0; k < given_files; k++)
+        if (find_file(given[k], path[files], path_size))
+            strcpy(name[files++], given[k]);
+    int opened = 0, why = ENOENT;
+    for (int k = 0; k < files; k++) {
+        stream_at_start[k] = open_regular(path[k], &loaded[k]);
+        if (stream_at_start[k])
+            opened++;
+        else
+            why = errno;
+        changing[k] = 0;
+    }
+    if (opened == 0) {
+        fprintf(stderr, "birdwatch: cannot open %s: %s\n", files ? path[0] : "keps.dat", strerror(why));
+        return 1;
+    }
+    return 0;
+}
+
+void load_elements(FILE *sat_id, FILE *report)
+{
+    const char *names[max_element_files];
+    for (int k = 0; k < files; k++)
+        names[k] = name[k];
+    load_catalogue_files(sat_id, files, stream_at_start, names, report);
+    for (int k = 0; k < files; k++)
+        if (stream_at_start[k]) {
+            fclose(stream_at_start[k]);
+            stream_at_start[k] = nullptr;
+        }
+}
+
+static void show_ages(time_t now)
+{
+    char line[notice_size];
+    if (!age_notice(days_of(now), line, sizeof line))
+        line[0] = '\0';
+    notice_set(notice_elements, line);
+}
+
+int follow_elements(time_t now, int *offset)
+{
+    if (files == 0 || now == looked)
+        return 0;
+    looked = now;
+    if (next_age_check == 0)
+        next_age_check = now + age_check_seconds;
+    if (notice_ends && now >= notice_ends) {
+        notice_ends = 0;
+        show_ages(now);
+    }
+    if (now >= next_age_check) {
+        next_age_check = now + age_check_seconds;
+        if (!notice_ends && !fault_shown)
+            show_ages(now);
+    }
+
+    // Every changed file is read once none is changing any more, all
+    // together, so that a download of several files is taken at once.
+    int due = 0, settling = 0;
+    for (int k = 0; k < files; k++) {
+        file_look l = look_at_file(path[k]);
+        if (same(l, loaded[k])) {
+            changing[k] = 0;
+            continue;
+        }
+        if (!changing[k] || !same(l, seen[k])) {
+            changing[k] = 1;
+            seen[k] = l;
+            seen_at[k] = now;
+        }
+        if (now - seen_at[k] >= settle_seconds)
+            due = 1;
+        else
+            settling = 1;
+    }
+    if (!due || settling)
+        return 0;
+
+    FILE *stream[max_element_files];
+    const char *names[max_element_files];
+    int n = 0;
+    for (int k = 0; k < files; k++) {
+        if (!changing[k])
+            continue;
+        file_look opened_as = seen[k];
+        stream[n] = open_regular(path[k], &opened_as);
+        names[n++] = name[k];
+        // Read as it is now; a later change is a change again.
+        loaded[k] = opened_as;
+        changing[k] = 0;
+    }
+    const int top = birds > 0 ? catalogue_entry(*offset) : -1;
+    char why[notice_size];
+    int updated = reload_catalogue(n, stream, names, why, sizeof why);
+    for (int k = 0; k < n; k++)
+        if (stream[k])
+            fclose(stream[k]);
+
+    char line[2 * notice_size];   // notice_set cuts it
+    if (updated < 0) {
+        snprintf(line, sizeof line, " %s; the sets in use are kept", why);
+        notice_set(notice_elements, line);
+        fault_shown = 1;
+        notice_ends = 0;
+        return 0;
+    }
+    fault_shown = 0;
+    struct tm zulu = {};
+    gmtime_r(&now, &zulu);
+    char at[16];
+    strftime(at, sizeof at, "%H:%M:%S", &zulu);
+    snprintf(line, sizeof line, " Element sets read again at %s UTC: %d %s updated", at, updated,
+             updated == 1 ? "satellite" : "satellites");
+    notice_set(notice_elements, line);
+    notice_ends = now + notice_seconds;
+
+    // The page keeps its first satellite where it can.
+    int row = top >= 0 ? catalogue_row(top) : 0;
+    *offset = row < 0 ? 0 : row;
+    if (*offset + page_rows > birds)
+        *offset = birds - page_rows;
+    if (*offset < 0)
+        *offset = 0;
+    forget_events();
+    return 1;
+}

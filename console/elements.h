@@ -1,0 +1,35 @@
+// The element files: the ones --elements names (any number of times), else
+// the data folder's keps.dat; read at start, and read again while tracking
+// when one of them has been replaced or rewritten.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+constexpr int max_element_files = 32;   // --elements given more often is a usage error
+
+// The taker of --elements: 0 for a name that cannot be one (empty, too
+// long) or one file more than max_element_files.
+int take_elements(const char *value);
+// Forgets the files --elements gave, for tests.
+void forget_elements(void);
+
+// Opens the element files (a name without a slash from the current folder,
+// then from the data folder).  Returns 0, or 1 after saying on the standard
+// error that no element file could be opened.
+int open_elements(void);
+// Loads the catalogue from the list `sat_id` and the files opened, and
+// closes them, reporting on `report`.  A file that could not be opened is
+// said so in the report, and the others are read.
+void load_elements(FILE *sat_id, FILE *report);
+
+// At most once for every new value of `now` (seconds since 1970, UTC),
+// looks whether an element file changed (another file under its name, or a
+// new size or modification time).  One that has changed and then stayed as
+// it is for a second is read again with reload_catalogue: the table takes
+// the newer sets, and satellites that now have a set join it; the page's
+// first satellite stays first when it can (*offset follows it), and every
+// event is searched again.  Row 3 says what happened (for a minute when it
+// went well), and, then and once a day, how old the sets are when some are
+// old.  Returns 1 when the table changed.
+int follow_elements(time_t now, int *offset);

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Element files in a real terminal: OMM records in CSV, JSON and XML with
+# catalogue numbers of six and nine digits, a quoted name with a comma,
+# columns in another order, several files whose newest sets come in either
+# order, and a keps.dat renamed over the old one while tracking.  Every set
+# is made for this moment over the station (up) or its antipode (down), so
+# nothing depends on the hour or date.
+#   usage: term_elements.sh BIRDWATCH EXAMPLE-FOLDER
+set -u
+bin=$1
+example=$2
+source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
+
+el=$work/elements
+mkdir "$el"
+cp "$example"/home.qth "$el"/
+lon=$(awk '{ print $2; exit }' "$el"/home.qth)
+away=$(awk -v l="$lon" 'BEGIN { print l + 180 }')
+make() { "$python" "$here"/make_sets.py geo "$@"; }
+up_row() { within named_row_coloured "$1" "$inverse"; }
+down_row() { within named_row_coloured "$1" "$plain"; }
+
+# --- every format, numbers past five digits, a name that CSV must quote
+printf 'SIX 123456\nNINE 987654321\nCOMMA 100200\nXMLSAT 200300\nMISSING 300400\n' > "$el"/sat-id.dat
+make 'SIX (CELESTRAK)' 123456 "$lon" --format csv > "$el"/six.csv
+make 'NINE' 987654321 "$lon" --format json > "$el"/nine.json
+make 'RS-44 & "X", Y' 100200 "$lon" --format csv-reordered > "$el"/comma.csv
+make 'XMLSAT' 200300 "$lon" --format xml > "$el"/sat.xml
+start "$(run_bw -e six.csv --elements nine.json -e comma.csv -e "$el"/sat.xml home.qth)" "$el"
+check "OMM files: the table" wait_for '^XMLSAT '
+check "a six-digit number from CSV: over the station" up_row SIX
+check "a nine-digit number from JSON: over the station" up_row NINE
+check "columns in another order, a quoted name with a comma: over the station" up_row COMMA
+check "XML: over the station" up_row XMLSAT
+names_shown() { screen | sed -n 5,8p | cut -c1-11 | sed 's/ *$//' | tr '\n' ' '; }
+check "the table in list order" test "$(names_shown)" = 'SIX NINE COMMA XMLSAT '
+check "the one left out: said under the table" \
+    within shows '^ No Keplerian Data for MISSING     found in the element files$'
+tm send-keys -t "$pane" q
+check "OMM files: ends with status 0" wait_for 'status=0'
+
+# --- two files: the newest set wins, whichever file comes first
+printf 'NEW 55555\n' > "$el"/sat-id.dat
+make NEW 55555 "$away" --age 2 > "$el"/old.tle
+make NEW 55555 "$lon" --format csv > "$el"/new.csv
+for order in "-e old.tle -e new.csv" "-e new.csv -e old.tle"; do
+    start "$(run_bw $order home.qth)" "$el"
+    check "$order: the newest set, over the station" up_row NEW
+    tm send-keys -t "$pane" q
+    check "$order: ends with status 0" wait_for 'status=0'
+done
+make NEW 55555 "$lon" --age 2 > "$el"/old.tle
+make NEW 55555 "$away" --format csv > "$el"/new.csv
+start "$(run_bw -e old.tle -e new.csv home.qth)" "$el"
+check "the newest set under the antipode: down" down_row NEW
+nothing_skipped() { ! shows 'skipped'; }
+check "... and nothing said of the older set" nothing_skipped
+tm send-keys -t "$pane" q
+wait_for 'status=0' >/dev/null
+
+# --- keps.dat renamed over while tracking: row 3 says so, a satellite joins
+# in list order, the page keeps its first satellite
+{ head -1 "$example"/sat-id.dat; echo 'LATE 77777'; tail -n +2 "$example"/sat-id.dat; } > "$el"/sat-id.dat
+cp "$example"/keps.dat "$el"/keps.dat
+start "$(run_bw home.qth)" "$el"
+check "reading again: the table" wait_for '^CSS '
+check "reading again: LATE has no set at start" within shows '^ No Keplerian Data for LATE        found in KEPS.DAT$'
+tm send-keys -t "$pane" Up
+check "reading again: CSS first on the page" wait_for '^CSS '
+{ cat "$example"/keps.dat; make LATE 77777 "$lon"; } > "$el"/keps.new
+mv "$el"/keps.new "$el"/keps.dat
+read_again() { matches "$(row 3)" '^ Element sets read again at [0-9]{2}:[0-9]{2}:[0-9]{2} UTC: 1 satellite updated$'; }
+check "a new keps.dat renamed over the old one: said on row 3" within read_again
+check "the page keeps its first satellite" row_is 5 '^CSS '
+tm send-keys -t "$pane" Down
+check "one back: LATE, which joined" within row_is 5 '^LATE '
+tm send-keys -t "$pane" Down
+check "LATE joined the table in list order, after ISS" within row_is 6 '^LATE '
+check "... in the colours of a satellite above the horizon" up_row LATE
+check "the clock goes on" not_ended
+printf 'no sets here\n' > "$el"/keps.new
+mv "$el"/keps.new "$el"/keps.dat
+no_sets() { [ "$(row 3)" = ' keps.dat holds no element sets; the sets in use are kept' ]; }
+check "a keps.dat without sets: said on row 3" within no_sets
+check "... and the table as it was" row_is 6 '^LATE '
+rm "$el"/keps.dat
+gone() { [ "$(row 3)" = ' keps.dat cannot be read; the sets in use are kept' ]; }
+check "keps.dat deleted: said on row 3" within gone
+check "... the table as it was" row_is 6 '^LATE '
+tm send-keys -t "$pane" q
+check "reading again: ends with status 0" wait_for 'status=0'
+
+finish elements
