@@ -4,15 +4,21 @@
 # processor time as a share of one core (utime plus stime from /proc), its
 # wake-ups a second (voluntary context switches), and how soon a key acts:
 # a scroll key shows on the screen, a quit key ends the program.
-#   usage: tools/bench-paced.sh [--folder DIR] [BIRDWATCH] [SECONDS] [OPTIONS...]   (after tools/test.sh)
-#   (OPTIONS go to the program, such as --model sgp4; DIR holds sat-id.dat,
-#   keps.dat and home.qth to run on instead of the example's)
+#   usage: tools/bench-paced.sh [--folder DIR] [--size COLSxROWS] [BIRDWATCH] [SECONDS] [OPTIONS...]
+#   (after tools/test.sh; OPTIONS go to the program, such as --model sgp4;
+#   DIR holds sat-id.dat, keps.dat and home.qth to run on instead of the
+#   example's; the terminal is 80x25 unless --size says otherwise, such as
+#   132x43 for the sky plot)
 set -euo pipefail
 folder=example
-if [ "${1:-}" = --folder ]; then
-    folder=$(realpath "$2")
+size=80x25
+while [ "${1:-}" = --folder ] || [ "${1:-}" = --size ]; do
+    case $1 in
+        --folder) folder=$(realpath "$2") ;;
+        --size) size=$2 ;;
+    esac
     shift 2
-fi
+done
 cd "$(dirname "$0")/.."
 bin=$(realpath "${1:-build/birdwatch}")
 seconds=${2:-10}
@@ -25,7 +31,7 @@ trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 cp "$folder"/sat-id.dat "$folder"/keps.dat "$folder"/home.qth "$work"/
 printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
 chmod +x "$work"/bw
-tm new-session -d -s bench -x 80 -y 25 "cd '$work' && ./bw $options home.qth 2>/dev/null; sleep 100000"
+tm new-session -d -s bench -x "${size%x*}" -y "${size#*x}" "cd '$work' && ./bw $options home.qth 2>/dev/null; sleep 100000"
 for _ in $(seq 50); do [ -s "$work"/bw.pid ] && break; sleep 0.1; done
 pid=$(cat "$work"/bw.pid)
 sleep 1   # past the start-up
@@ -38,7 +44,7 @@ sleep "$seconds"
 t1=$(ticks); n1=$(run_ns); w1=$(wakes); s1=$(date +%s.%N)
 awk -v t=$((t1 - t0)) -v n=$((n1 - n0)) -v w=$((w1 - w0)) -v s0="$s0" -v s1="$s1" -v hz="$hz" 'BEGIN {
     span = s1 - s0
-    printf "paced cycle over %.1f s: %.2f%% of one core as utime+stime (%.3f%% from schedstat), %.1f wake-ups a second\n",
+    printf "paced cycle at '"$size"' over %.1f s: %.2f%% of one core as utime+stime (%.3f%% from schedstat), %.1f wake-ups a second\n",
         span, 100 * t / hz / span, 100 * n / 1e9 / span, w / span }'
 
 # How soon a key acts, from the moment tmux has passed it on: the page moves
