@@ -103,6 +103,31 @@ tm send-keys -t "$pane" q
 check "after a suspend: q quits with status 0" wait_for '^status=0$'
 check "after a suspend: normal screen, cursor shown" flags 01
 
+# --- the suspend key is the one the terminal's modes name; with SIGTSTP
+# ignored (no job control) it does nothing, as the terminal's own
+start "stty susp ^X; $work/bw home.qth"
+within table_shown >/dev/null
+pid=$(pid_of_run)
+tm send-keys -t "$pane" C-x
+check "stty susp ^X: Ctrl-X stops the program" within stopped "$pid"
+tm send-keys -t "$pane" 'fg; echo status=$?' Enter
+check "stty susp ^X: fg brings the table back" within table_shown
+tm send-keys -t "$pane" C-z
+check "stty susp ^X: Ctrl-Z is a key that quits" wait_for '^status=0$'
+start "trap '' TSTP; $(run_bw home.qth)"
+within table_shown >/dev/null
+pid=$(pid_of_run)
+tm send-keys -t "$pane" C-z
+sleep 0.5
+check "SIGTSTP ignored: Ctrl-Z does not stop the program" test "$(state_of "$pid")" != T
+check "SIGTSTP ignored: Ctrl-Z does not end it" not_ended
+check "SIGTSTP ignored: tracking goes on" clock_moves
+kill -TSTP "$pid"
+sleep 0.5
+check "SIGTSTP ignored: a SIGTSTP from outside stays ignored" test "$(state_of "$pid")" != T
+tm send-keys -t "$pane" q
+check "SIGTSTP ignored: q quits with status 0" wait_for '^status=0$'
+
 # --- SIGTSTP and SIGSTOP from outside, then SIGCONT from outside, with the
 # program in the foreground of a shell without job control
 tty_of_pane() { tm display -p -t "$pane" '#{pane_tty}'; }
