@@ -51,6 +51,8 @@ constexpr int one_top_seconds = 1800;
 constexpr int grid_seconds = 60;
 constexpr int grid_samples = 100;
 constexpr int max_guesses = 8;   // interpolations of a root before halving
+constexpr int polish_seconds = 30;
+constexpr double golden = 0.6180339887498949;
 // Sunlight through a pass: leaps of at least this (s), a change halved to 1 s.
 constexpr int light_seconds = 10;
 // A sun 6 degrees or more below the horizon leaves the sky dark enough.
@@ -310,6 +312,45 @@ int look_at(int i, double t, double *azimuth, double *elevation)
     return 1;
 }
 
+// A high orbit's pass tops out slowly, and there the deep-space model's
+// velocity (its lunar and solar terms' rates left out) can move the moment
+// the elevation stops climbing by many seconds: the top is searched again
+// about it, on the elevation itself, by golden sections to 1 s.
+static void polish(time_t rise, time_t set, pass_times *pass)
+{
+    sample s;
+    double a = fmax((double)rise, (double)(pass->high - polish_seconds));
+    double b = fmin((double)set, (double)(pass->high + polish_seconds));
+    double c = b - golden * (b - a), d = a + golden * (b - a);
+    place(c, &s);
+    double fc = s.el;
+    place(d, &s);
+    double fd = s.el;
+    while (b - a > 1) {
+        if (fc > fd) {
+            b = d, d = c, fd = fc;
+            c = b - golden * (b - a);
+            place(c, &s);
+            fc = s.el;
+        } else {
+            a = c, c = d, fc = fd;
+            d = a + golden * (b - a);
+            place(d, &s);
+            fd = s.el;
+        }
+    }
+    const double middle = (a + b) / 2;
+    const double either[] = {floor(middle), ceil(middle)};
+    for (double t : either) {
+        place(t, &s);
+        if (t >= (double)rise && t <= (double)set && s.el > pass->high_el) {
+            pass->high_el = s.el;
+            pass->high_az = s.az;
+            pass->high = (time_t)t;
+        }
+    }
+}
+
 // The highest point of the pass from `rise` to `set`, into `pass`: where
 // the elevation stops climbing, found as the searches find a rise.  A pass
 // of a low orbit has one highest point; a longer pass (a high orbit's,
@@ -351,6 +392,8 @@ static void highest(time_t rise, time_t set, pass_times *pass)
     pass->high = top_t;
     pass->high_el = top->el;
     pass->high_az = top->az;
+    if (set - rise > one_top_seconds)
+        polish(rise, set, pass);
 }
 
 int find_pass(int i, time_t from, time_t until, pass_times *pass)

@@ -1,13 +1,16 @@
 // The program's own figures for the reference tests: loads a folder's
 // catalogue as the program does and prints, for every satellite, what the
 // table computes at a given moment, or the position and velocity that the
-// model gives at given moments.
+// model gives at given moments, or the moments it enters or leaves the
+// earth's shadow.
 //   usage: look table [--model sgp4] FOLDER STATION-FILE UNIX-SECONDS
 //          look positions [--model sgp4] FOLDER UNIX-SECONDS...
+//          look shadows --model sgp4 FOLDER STATION-FILE FROM UNTIL
 // UNIX-SECONDS of the table may have a fraction: the clock reads it.
 // Table lines: name|elevation|azimuth|range km|range rate km/s|next event
 // (rise or set)|found|its time (s since 1970)|the row as shown.
 // Position lines: name|s since 1970|x|y|z km|xdot|ydot|zdot km/s.
+// Shadow lines: name|the first second in or out of the shadow.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +116,24 @@ static int positions(const char *folder, int n, char **times)
     return 0;
 }
 
+// Every moment at which a satellite enters or leaves the earth's shadow
+// from FROM to UNTIL, as the pass list's visibility sees it.
+static int shadows(const char *folder, const char *station_file, time_t from, time_t until)
+{
+    if (!load(folder))
+        return 1;
+    FILE *qth = fopen(station_file, "r");
+    if (!qth || station_read(qth)) {
+        fprintf(stderr, "look: no station in %s\n", station_file);
+        return 1;
+    }
+    fclose(qth);
+    for (int i = 0; i < birds; i++)
+        for (time_t t = from; (t = shadow_change(i, t, until)) != 0;)
+            printf("%s|%ld\n", bird[i].name, (long)t);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 5 && strcmp(argv[1], "table") == 0)
@@ -129,7 +150,13 @@ int main(int argc, char **argv)
     }
     if (argc >= 4 && strcmp(argv[1], "positions") == 0)
         return positions(argv[2], argc - 3, argv + 3);
+    if (argc == 8 && strcmp(argv[1], "shadows") == 0 && strcmp(argv[2], "--model") == 0 &&
+        strcmp(argv[3], "sgp4") == 0) {
+        orbit_model = model_sgp4;
+        return shadows(argv[4], argv[5], (time_t)atol(argv[6]), (time_t)atol(argv[7]));
+    }
     fprintf(stderr, "usage: look table [--model sgp4] FOLDER STATION-FILE UNIX-SECONDS\n"
-                    "       look positions [--model sgp4] FOLDER UNIX-SECONDS...\n");
+                    "       look positions [--model sgp4] FOLDER UNIX-SECONDS...\n"
+                    "       look shadows --model sgp4 FOLDER STATION-FILE FROM UNTIL\n");
     return 2;
 }
