@@ -152,7 +152,12 @@ void track(FILE *qth)
     }
     for (;;) {
         qth = follow_station(qth, read_clock().tv_sec);
-        follow_elements(read_clock().tv_sec, &offset);
+        if (follow_elements(read_clock().tv_sec, &offset)) {
+            // New sets, maybe other satellites on the rows: the pass and
+            // the rows' last states are of the old table.
+            sky_forget();
+            bell_forget();
+        }
         show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, qth);

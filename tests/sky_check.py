@@ -1,6 +1,6 @@
 """Reads back the sky plot of a captured screen, for tests/term_sky.sh.
 
-    sky_check.py SCREEN COLS ROWS
+    sky_check.py SCREEN COLS ROWS [AZ EL]
 
 SCREEN is the text of a terminal of COLS by ROWS (tmux capture-pane -p).
 The plot is worked out here again from what the program promises: the
@@ -9,7 +9,9 @@ point at azimuth A and elevation E at (90 - E) / 90 of the radius from the
 centre, A clockwise from north, the radius in columns twice that in rows.
 Checks the letters, every key of a row above the horizon within one cell of
 where its row's azimuth and elevation put it, the same key in column 80,
-no key of a row below it, and nothing past the right edge.  Prints what
+no key of a row below it, and nothing past the right edge; with AZ and EL
+(the rotator's position), one `#` within a cell of where they put it,
+unless a key stands there.  Prints what
 does not hold; the status is 1 when anything does not.
 """
 import math
@@ -77,6 +79,12 @@ def main():
             ch = at(col, row)
             if ch in KEYS and ch not in up:
                 faults.append('key %s at column %d, row %d, of no row above the horizon' % (ch, col, row))
+    if len(sys.argv) > 5:
+        col, row = spot(float(sys.argv[4]), float(sys.argv[5]))
+        marks = [(c, r) for r in range(1, rows + 1) for c in range(82, cols + 1) if at(c, r) == '#']
+        keyed = any(at(c, r) in KEYS for c in range(col - 1, col + 2) for r in range(row - 1, row + 2))
+        if len(marks) > 1 or (not keyed and not any(abs(c - col) <= 1 and abs(r - row) <= 1 for c, r in marks)):
+            faults.append('rotator at column %d, row %d; # at %s' % (col, row, marks))
     for f in faults:
         print(f)
     return 1 if faults else 0

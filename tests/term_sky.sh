@@ -24,6 +24,14 @@ plot_holds() {   # the screen read back as a terminal of $1 by $2
 }
 # Checks the plot at $2 by $3, printing what does not hold.
 check_plot() { if within plot_holds "$2" "$3"; then pass "$1"; else fail "$1"; cat "$work"/sky.log; fi; }
+# The same for the session "quiet", with the rotator's last commanded
+# position as its read-back (the daemon answers with it).
+quiet_holds() {
+    tm capture-pane -t quiet -p > "$work"/quiet.txt
+    local to
+    to=$(grep '^P ' "$work"/rotator.log | tail -1 | cut -d' ' -f2-)
+    [ -n "$to" ] && "$python" "$here"/sky_check.py "$work"/quiet.txt 132 43 $to > "$work"/sky.log
+}
 # Cells right of column 81 holding $1 (a character class of grep).
 count_right() { screen | cut -c82- | grep -o -- "$1" | wc -l; }
 nothing_past_80() { [ "$(screen | cut -c81- | tr -d ' \n' | wc -c)" = 0 ]; }
@@ -57,18 +65,25 @@ bells_of() { grep -c "^$1\$" "$work"/bells; }
 bells_are() { [ "$(bells_of "$1")" = "$2" ]; }
 dots_over() { [ "$(count_right '\.')" -gt "$1" ]; }
 
-# --- 132 by 43, with --bell; beside it, the same without --bell
+# --- 132 by 43, with --bell; beside it, the same without --bell and with a
+# rotator (a daemon of the tests' own that reads back where it was sent)
 start_sized 132 43 "$(run_bw --bell home.qth)" "$sky"
 bell_pane=$pane
 quiet=$work/quiet
 mkdir "$quiet"
 cp "$sky"/sat-id.dat "$sky"/keps.dat "$sky"/home.qth "$quiet"/
-tm new-session -d -s quiet -x 132 -y 43 "cd '$quiet' && '$bin' home.qth"
+"$python" "$here"/fake_daemon.py log "$work"/rotator.port "$work"/rotator.log &
+daemon=$!
+trap 'kill $daemon 2>/dev/null; tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+within test -s "$work"/rotator.port
+tm new-session -d -s quiet -x 132 -y 43 "cd '$quiet' && '$bin' --rotator 127.0.0.1:$(cat "$work"/rotator.port) --follow RISER home.qth"
 check "132x43: the table" within shows '^GEO-DOWN '
 check_plot "132x43: the plot read back" 132 43
 check "132x43: keys of the satellites up" test "$(up_rows)" -ge 3
 check "132x43: the zenith and the circles" test "$(count_right '[-|/\\+]')" -gt 100
 check "132x43: the followed satellite's pass, rise to set" within dots_over 10
+if within quiet_holds; then pass "with a rotator: # where it reads back"; else fail "with a rotator: # where it reads back"; cat "$work"/sky.log; fi
+check "without a rotator: no #" test "$(count_right '#')" = 0
 check "132x43: no bell for the satellites up at start" test "$(bells_of "$bell_pane")" = 0
 riser_up() { named_row_coloured RISER "$inverse"; }
 for _ in $(seq 6); do riser_up && break; within riser_up; done
@@ -79,6 +94,7 @@ check "at its rise: one bell with --bell" within bells_are "$bell_pane" 1
 check "at its rise: no bell without it" test "$(bells_of quiet)" = 0
 check_plot "132x43: the plot read back after the rise" 132 43
 tm kill-session -t quiet
+kill $daemon 2>/dev/null
 
 # --- resized: the plot redrawn for each size, gone below 120 columns
 tm resize-window -t "$pane" -x 200 -y 50
