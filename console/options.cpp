@@ -130,7 +130,10 @@ int check_late_options(void)
     if (follow_known())
         return -1;
     char shown[value_size];
-    fprintf(stderr, "birdwatch: --follow takes the name of a satellite of sat-id.dat with an element set, not %s\n",
+    // The start-up report's last line is still open on the terminal.
+    putchar('\n');
+    fflush(stdout);
+    fprintf(stderr, "birdwatch: --follow takes a satellite tracked from sat-id.dat, not %s\n",
             printable(follow_given(), shown, sizeof shown));
     return usage_fault();
 }

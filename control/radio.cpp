@@ -11,6 +11,7 @@
 
 constexpr long send_every_ms = 250;   // each frequency at most four times a second
 constexpr long read_every_ms = 1000;  // f this often
+constexpr long dial_fresh_ms = 100;   // a read this recent stands for the dial now
 constexpr int command_size = 48;
 
 enum pending { nothing, split, set_rx, set_tx, read_rx };
@@ -22,10 +23,10 @@ static int have_rx, have_tx, have_read;
 static long long sent_rx, sent_tx;   // Hz
 static long long offset;             // the operator's own tuning, Hz
 static long rx_ms, tx_ms, read_ms;
-static int read_before_rx;           // the dial was read since the last F
+static long dial_read_ms;            // when the last answer to f came
 static char problem[command_size + 16];
 
-static void take_answer(void)
+static void take_answer(long now_ms)
 {
     int report = link_report(link_radio);
     if (pending_command == read_rx) {
@@ -40,7 +41,7 @@ static void take_answer(void)
                 sent_rx = at;
             }
             have_read = 1;
-            read_before_rx = 1;
+            dial_read_ms = now_ms;
         }
     } else if (pending_command != nothing) {
         if (report != 0) {
@@ -72,7 +73,6 @@ static void set_frequency(int what, const char *letter, long long hz, long now_m
         sent_rx = hz;
         have_rx = 1;
         rx_ms = now_ms;
-        read_before_rx = 0;
     } else {
         sent_tx = hz;
         have_tx = 1;
@@ -86,7 +86,7 @@ void radio_run(long now_ms)
         return;
     link_tick(link_radio, now_ms);
     if (link_answered(link_radio))
-        take_answer();
+        take_answer(now_ms);
     if (link_session(link_radio) != session) {
         session = link_session(link_radio);
         split_on = have_rx = have_tx = have_read = 0;
@@ -106,9 +106,9 @@ void radio_run(long now_ms)
     if (followed.downlink > 0) {
         long long rx = received_hz(followed.downlink, followed.rrate) + offset;
         if (frequency_moved(rx, sent_rx, have_rx, radio_step) && now_ms - rx_ms >= send_every_ms) {
-            // The dial is read first, so that a new F never tunes away
-            // from a turn the operator has just made.
-            if (have_rx && !read_before_rx)
+            // The dial is read just before, so that a new F does not tune
+            // away from a turn the operator has made since the last read.
+            if (have_rx && now_ms - dial_read_ms > dial_fresh_ms)
                 send(read_rx, "f", answer_values, 1, now_ms);
             else
                 set_frequency(set_rx, "F", rx, now_ms);

@@ -77,10 +77,12 @@ static void take_answer(void)
             read_az = a;
             read_el = e;
             have_read = 1;
-            if (!started) {
-                started = 1;
-                decide_flip();
-            }
+        }
+        // Steering starts after the first answer, whatever it says: a
+        // daemon that cannot tell its position can still be sent one.
+        if (!started) {
+            started = 1;
+            decide_flip();
         }
         break;
     }
