@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The pass list of the real program: printed without a terminal (a pipe,
+# no controlling terminal), its format and order, its options in every
+# form and their usage errors, the report and the prompt on the standard
+# error; and, in tmux, the table's next rise is the list's.
+#   usage: term_passes.sh BIRDWATCH EXAMPLE-FOLDER
+set -u
+bin=$1
+example=$2
+source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
+
+# Sets made for the moment of the test, before the example's: one over the
+# station ten minutes on, one geostationary in view, one below the horizon.
+now=$(date -u +%s)
+$python - "$here" "$work" "$now" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make_sets
+work, now = sys.argv[2], int(sys.argv[3])
+sets = [('SOON', make_sets.over(90001, 52.2053, 0.1218, now + 600, 65.0, 15.5)),
+        ('UP', make_sets.geo(90002, 10.0, now)), ('DOWN', make_sets.geo(90003, 180.0, now))]
+listed = open(work + '/sat-id.dat').read()
+with open(work + '/sat-id.dat', 'w') as f:
+    f.write(''.join('%s %d\n' % (name, 90001 + k) for k, (name, _) in enumerate(sets)) + listed)
+with open(work + '/keps.dat', 'a') as f:
+    f.write(''.join(name + '\n' + lines[0] + '\n' + lines[1] + '\n' for name, lines in sets))
+PY
+start_text=$(date -u -d "@$now" '+%F %T')
+list() { (cd "$work" && setsid "$bin" --passes "$@" < /dev/null > out.txt 2> err.txt); }
+
+# --- no terminal: standard input, output and error are files, no controlling terminal
+list --start "$start_text" home.qth; rc=$?
+check "no terminal: status 0" test "$rc" = 0
+check "the header line begins with Satellite" test "$(head -1 "$work"/out.txt | cut -c1-9)" = Satellite
+line_form='^[^ ]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] +[0-9]+\.[0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] ([0-9]{2}:[0-9]{2}|[0-9]+:[0-9]{2}:[0-9]{2}) [VDE]$'
+check "every other line a pass in the list's form" test "$(tail -n +2 "$work"/out.txt | grep -cvE "$line_form")" = 0
+check "passes of several satellites" test "$(tail -n +2 "$work"/out.txt | awk '{ print $1 }' | sort -u | wc -l)" -ge 10
+check "in order of rise" cmp -s <(tail -n +2 "$work"/out.txt | awk '{ print $2, $3 }') \
+    <(tail -n +2 "$work"/out.txt | awk '{ print $2, $3 }' | sort -s)
+check "no escape sequence on the standard output" test "$(grep -c $'\e' "$work"/out.txt)" = 0
+check "the start-up report on the standard error" grep -q '^ Orbit model: SGP' "$work"/err.txt
+check "always up: one line from the start to its end, 24 hours" \
+    grep -qE "^UP +${start_text} .* ${start_text#* } +[0-9.]+ 24:00:00 [VDE]$" "$work"/out.txt
+check "never up: no line" test "$(grep -c '^DOWN ' "$work"/out.txt)" = 0
+cp "$work"/out.txt "$work"/day.txt
+
+# --- the options in every form give the same list
+same_list() { list "$@" home.qth && cmp -s "$work"/out.txt "$work"/day.txt; }
+check "--start with a T, --hours=24" same_list --start "${start_text/ /T}" --hours=24
+check "--hours 24 --start=..." same_list --hours 24 "--start=$start_text"
+check "--model sgp" same_list --model sgp --start "$start_text"
+list --start "$start_text" --hours=240 home.qth
+check "--hours=240: always up for 240:00:00" grep -qE '^UP .* 240:00:00 [VDE]$' "$work"/out.txt
+list --start "$start_text" --min-elevation=30 home.qth
+check "--min-elevation 30: only passes that reach it" \
+    test "$(tail -n +2 "$work"/out.txt | awk '$5 < 30' | wc -l)" = 0
+check "... all of them, as in the whole list" cmp -s <(tail -n +2 "$work"/out.txt) <(tail -n +2 "$work"/day.txt | awk '$5 >= 30')
+list --start "$start_text" --min-elevation 90 home.qth
+check "--min-elevation 90: the header alone" test "$(wc -l < "$work"/out.txt)" = 1
+
+# --- the station asked for on the standard error, the list on the output
+(cd "$work" && echo home.qth | "$bin" --passes --start "$start_text" > out.txt 2> err.txt); rc=$?
+check "station asked for: status 0" test "$rc" = 0
+check "... the prompt on the standard error" grep -q 'Station data found in file:' "$work"/err.txt
+check "... the list on the output, alone" cmp -s "$work"/out.txt "$work"/day.txt
+
+# --- values the options cannot take: status 2, the message, no list
+try="Try 'birdwatch --help' for more information."
+while IFS='|' read -r option value takes; do
+    (cd "$work" && "$bin" --passes "--$option=$value" home.qth < /dev/null > out.txt 2> err.txt); rc=$?
+    check "--$option=$value: status 2" test "$rc" = 2
+    check "--$option=$value: the message" \
+        test "$(cat "$work"/err.txt)" = "birdwatch: --$option takes $takes, not $value"$'\n'"$try"
+    check "--$option=$value: no list" test ! -s "$work"/out.txt
+done <<'CASES'
+hours|0|a whole number of hours from 1 to 240
+hours|241|a whole number of hours from 1 to 240
+hours|1.5|a whole number of hours from 1 to 240
+hours|-3|a whole number of hours from 1 to 240
+hours|24h|a whole number of hours from 1 to 240
+min-elevation|-1|degrees from 0 to 90
+min-elevation|90.5|degrees from 0 to 90
+min-elevation|nan|degrees from 0 to 90
+min-elevation|ten|degrees from 0 to 90
+start|2026-13-01 00:00:00|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
+start|2026-02-30 00:00:00|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
+start|2026-01-01 24:00:00|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
+start|2026-01-01|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
+start|2026-01-01 00:00:00Z|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
+start|1969-12-31 23:59:59|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
+CASES
+(cd "$work" && "$bin" --passes --hours < /dev/null > out.txt 2> err.txt); rc=$?
+check "--hours without its value: status 2" test "$rc" = 2
+
+# --- the table's next rise is the list's (one search for both)
+(cd "$work" && "$bin" --passes --hours=1 home.qth < /dev/null > out.txt 2> /dev/null)
+rise=$(awk '$1 == "SOON" { print $3; exit }' "$work"/out.txt)
+check "the list from now holds the pass ten minutes on" test -n "$rise"
+start "$(run_bw home.qth)"
+check "the table shows SOON's rise at the list's time" wait_for "^SOON .* AOS $rise"
+tm send-keys -t "$pane" q
+check "the table ends with status 0" wait_for 'status=0'
+
+finish passes
