@@ -49,6 +49,8 @@ struct Cycle : ::testing::Test {
     void SetUp() override
     {
         set_clock(fixed_clock);
+        iflag = 1;   // as the program starts: whatever a test before left
+        orbit_model = model_sgp;
         now = {1797939000, 0};   // 2026 Dec 22 11:30 UTC
         dir.write("home.qth", "52.2 0.12 0.02\n");
         qth = fopen(dir.file("home.qth").c_str(), "r");

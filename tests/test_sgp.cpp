@@ -86,6 +86,7 @@ TEST(Sgp, InitialisesOnlyWhenArmed)
     EXPECT_EQ(x, at100[0]);
     EXPECT_EQ(y, at100[1]);
     EXPECT_EQ(z, at100[2]);
+    iflag = 1;   // armed again, as the program leaves it for the next computation
 }
 
 TEST(Sgp, PositionAndVelocityAreConsistent)
