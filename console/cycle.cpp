@@ -157,6 +157,7 @@ void track(FILE *qth)
             // the rows' last states are of the old table.
             sky_forget();
             bell_forget();
+            follow_forget();
         }
         show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)

@@ -35,6 +35,7 @@ static time_t last_scan;
 static int scanned;                          // the catalogue the tables are for has been looked at
 
 static int current = -1;       // followed
+static char followed_name[name_length + 1];   // as the catalogue pads it
 static int planned;            // a plan was made for it
 static time_t plan_made;
 static pass_plan plan;
@@ -76,12 +77,6 @@ int follow_known(void)
             given_index = i;
             return 1;
         }
-    return 0;
-}
-
-// The uplink of satellite i, MHz, 0 when the list gives none.
-static double uplink_of(int)
-{
     return 0;
 }
 
@@ -232,6 +227,24 @@ static int choose(int keep)
     return best;
 }
 
+void follow_forget(void)
+{
+    follow_known();
+    scanned = 0;
+    planned = 0;
+    for (auto &r : rise_known)
+        r = 0;
+    // The satellite followed may stand at another index now: found by its
+    // name, it goes on being followed.
+    int was = current;
+    current = -1;
+    for (int i = 0; was >= 0 && i < birds; i++)
+        if (strcmp(bird[i].name, followed_name) == 0)
+            current = i;
+    if (current >= 0)
+        control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
+}
+
 void follow_step(timespec now)
 {
     time_t b = now.tv_sec;
@@ -239,8 +252,8 @@ void follow_step(timespec now)
         control_step();
         return;
     }
-    int chosen = given_index;
-    if (given_index < 0) {
+    int chosen = given_index;   // -1 also when the name went with new element files
+    if (!given[0]) {
         scan(b);
         long start = monotonic_ns();
         int left = 1;
@@ -252,11 +265,8 @@ void follow_step(timespec now)
         current = chosen;
         planned = 0;
         if (current >= 0) {
-            char name[name_length + 1];
-            snprintf(name, sizeof name, "%s", bird[current].name);
-            for (int k = name_length - 1; k >= 0 && name[k] == ' '; k--)
-                name[k] = '\0';
-            control_follow(current, name, freq[current] * mhz, uplink_of(current) * mhz);
+            snprintf(followed_name, sizeof followed_name, "%s", bird[current].name);
+            control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
         } else {
             control_follow(-1, "", 0, 0);
         }

@@ -14,6 +14,9 @@ int take_follow(const char *name);
 int follow_known(void);
 const char *follow_given(void);
 
+// The catalogue was loaded again: indices and passes are looked up afresh;
+// the satellite followed goes on being followed when it is still there.
+void follow_forget(void);
 // Once a frame, at the clock reading `now` (since 1970, UTC): chooses the
 // satellite, computes it and steps the control.
 void follow_step(timespec now);

@@ -62,12 +62,19 @@ int control_used(void)
 
 void control_follow(int index, const char *name, double downlink, double uplink)
 {
-    if (index == followed.index)
-        return;
-    followed.index = index;
-    snprintf(followed.name, sizeof followed.name, "%s", name ? name : "");
+    char trimmed[sizeof followed.name];
+    snprintf(trimmed, sizeof trimmed, "%s", name ? name : "");
+    for (int k = (int)strlen(trimmed) - 1; k >= 0 && trimmed[k] == ' '; k--)
+        trimmed[k] = '\0';
     followed.downlink = downlink;
     followed.uplink = uplink;
+    // The same satellite at another index (a catalogue read again) is
+    // followed on as it was.
+    int same = (index < 0) == (followed.index < 0) && strcmp(trimmed, followed.name) == 0;
+    followed.index = index;
+    if (same)
+        return;
+    snprintf(followed.name, sizeof followed.name, "%s", trimmed);
     followed.where_known = 0;
     followed.plan.known = 0;
     followed.serial++;

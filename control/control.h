@@ -26,8 +26,8 @@ struct pass_plan {
 };
 
 // The satellite to follow: its catalogue index (-1: none), name and
-// frequencies in Hz (0: none).  Following another one starts afresh: the
-// operator's dial offset is dropped.
+// frequencies in Hz (0: none).  Following another one (by its name) starts
+// afresh: the operator's dial offset is dropped.
 void control_follow(int index, const char *name, double downlink, double uplink);
 // Where it stands now: above the horizon or not, azimuth 0..360 and
 // elevation (degrees), range rate (km/s).

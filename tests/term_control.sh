@@ -46,7 +46,7 @@ within_slew() { for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; retur
 # Satellites made for this moment over points near Cambridge (the example's
 # station): NORTH low in the north-west, moving east across north; OVER
 # near the zenith; SOON over the station in 20 minutes, LATER in 40, and
-# GEO-DOWN never up.
+# GEO-DOWN never up.  NORTH has an uplink too (a linear transponder).
 control=$work/control
 mkdir "$control"
 cp "$example"/home.qth "$control"/
@@ -55,12 +55,12 @@ import sys, time
 sys.path.insert(0, sys.argv[2])
 import make_sets
 now = time.time()
-sets = [('NORTH', 90011, 60.0, -16.0, now, 145.800), ('OVER', 90013, 52.0, 0.1, now, 437.800),
-        ('SOON', 90014, 52.0, 0.1, now + 1200, 145.900), ('LATER', 90015, 52.0, 0.1, now + 2400, 145.950)]
+sets = [('NORTH', 90011, 60.0, -16.0, now, '145.800 435.300'), ('OVER', 90013, 52.0, 0.1, now, '437.800'),
+        ('SOON', 90014, 52.0, 0.1, now + 1200, '145.900'), ('LATER', 90015, 52.0, 0.1, now + 2400, '145.950')]
 with open(sys.argv[1] + '/keps.dat', 'w') as keps, open(sys.argv[1] + '/sat-id.dat', 'w') as ids:
     for name, number, lat, lon, at, mhz in sets:
         keps.write('%s\n%s\n%s\n' % ((name,) + make_sets.over(number, lat, lon, at, 64.0, 15.2)))
-        ids.write('%s %d %.3f\n' % (name, number, mhz))
+        ids.write('%s %d %s\n' % (name, number, mhz))
     keps.write('GEO-DOWN\n%s\n%s\n' % make_sets.geo(90016, 180.12, now))
     ids.write('GEO-DOWN 90016\n')
 PY
@@ -68,7 +68,7 @@ cp "$work"/bw "$control"/
 
 # Row 17 in words: "Rotator NAME AZ EL at AZ EL  Radio MHZ".
 status_field() { row 17 | awk -v k="$1" '{ print $k }'; }
-satellite_field() { screen | grep "^$1 " | cut -c"$2"; }   # 13-17 az, 19-23 el, 56-66 MHz
+satellite_field() { screen | grep "^$1 " | cut -c"$2"; }   # 13-17 az, 19-23 el, 49-55 km/s, 56-66 MHz
 clock_goes_on() {
     local c1 c2; c1=$(row 2); sleep 1.2; c2=$(row 2)
     [ "$c1" != "$c2" ] || return 1
@@ -81,7 +81,7 @@ quit() { tm send-keys -t "$pane" q; within shows 'status='; }
 start_daemon rotctld; rot=$port
 start_daemon rigctld; rig=$port
 start "$(run_bw --rotator "$rot" --radio 127.0.0.1:"$rig" --follow NORTH home.qth)" "$control"
-status_both() { row_matches 17 '^Rotator NORTH -?[0-9]+\.[0-9] [0-9]+\.[0-9] at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9]  Radio 145\.[0-9]{5} *$'; }
+status_both() { row_matches 17 '^Rotator NORTH -?[0-9]+\.[0-9] [0-9]+\.[0-9] at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9]  Radio 145\.[0-9]{5} / 435\.[0-9]{5} *$'; }
 check "row 17: the followed satellite, the rotator and the radio" within status_both
 # Of az and az - 360, the one nearer the antenna, which starts at 0: NORTH
 # west of north is sent as az - 360, and after it crossed north as az.
@@ -103,7 +103,12 @@ radio_on_row() {
 check "the dummy radio holds the row's received frequency (f), Doppler and all" within radio_on_row
 shifted() { ! near "$(ask "$rig" f)" 145800000 5; }
 check "the frequency sent is shifted from the downlink" shifted
-check "without an uplink no split is asked for (s)" test "$(ask "$rig" s)" = "0 VFOA"
+check "with an uplink, split on VFO B (s)" test "$(ask "$rig" s)" = "1 VFOB"
+uplink_on_row() {
+    local i rate; i=$(ask "$rig" i) || return 1; rate=$(satellite_field NORTH 49-55)
+    near "$i" "$(awk -v r="$rate" 'BEGIN { printf "%.0f", 435.3e6 / (1 - r / 299792.458) }')" 300
+}
+check "the dummy radio sends what the satellite hears as its uplink (i)" within uplink_on_row
 # The operator turns the dial by 1 kHz: the offset stays on every later value.
 turned() { local f; f=$(ask "$rig" f); ask "$rig" "F $((f + 1000))" >/dev/null; }
 turned
