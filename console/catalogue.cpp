@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "../model/constants.h"
 #include "../model/conv.h"
@@ -335,19 +336,19 @@ int lines_pair(const char *first, const char *second)
     return second[0] == '2' && second[1] == ' ' && strlen(second) >= 7 && strncmp(first + 2, second + 2, 5) == 0;
 }
 
-// Reads the next line of the element file whole: what does not fit the
-// buffer lies past every field and is skipped.  The line end is dropped.
-static int read_line(char *line, int size, FILE *keps_data)
+// Takes the next line of the element file's text whole: what does not fit
+// the buffer lies past every field and is skipped.  The line end is dropped.
+static int read_line(char *line, int size, const char **p, const char *end)
 {
-    if (!fgets(line, size, keps_data))
+    if (*p >= end)
         return 0;
-    size_t n = strlen(line);
-    if (n > 0 && line[n - 1] != '\n') {
-        int c;
-        while ((c = getc(keps_data)) != EOF && c != '\n')
-            ;
-    }
-    line[strcspn(line, "\r\n")] = '\0';
+    const char *eol = static_cast<const char *>(memchr(*p, '\n', (size_t)(end - *p)));
+    size_t n = (size_t)((eol ? eol : end) - *p);
+    size_t kept = n < (size_t)size - 1 ? n : (size_t)size - 1;
+    memcpy(line, *p, kept);
+    line[kept] = '\0';
+    line[strcspn(line, "\r")] = '\0';
+    *p = eol ? eol + 1 : end;
     return 1;
 }
 
@@ -431,21 +432,22 @@ static void load_set(int m, const char *first, const char *second)
 
 // Two-line and three-line sets: returns the number of sets in the file, of
 // any satellite (those of unlisted ones are counted only up to the first).
-static int scan_two_line(FILE *keps_data)
+static int scan_two_line(const char *data, size_t size)
 {
     char first[keps_line], second[keps_line];
     int sets = 0;
+    const char *p = data, *end = data + size;
 
-    int have = read_line(first, sizeof first, keps_data);
+    int have = read_line(first, sizeof first, &p, end);
     while (have) {
         int32_t number = line_number(first);
         int m = number > 0 ? owner(number) : -1;
         if (m < 0 && (number < 0 || sets > 0)) {
-            have = read_line(first, sizeof first, keps_data);
+            have = read_line(first, sizeof first, &p, end);
             continue;
         }
         // A first line with nothing after it is not a set.
-        if (!read_line(second, sizeof second, keps_data))
+        if (!read_line(second, sizeof second, &p, end))
             break;
         if (!lines_pair(first, second)) {
             // Not a set: the line after it may begin one.
@@ -455,7 +457,7 @@ static int scan_two_line(FILE *keps_data)
         sets++;
         if (m >= 0)
             load_set(m, first, second);
-        have = read_line(first, sizeof first, keps_data);
+        have = read_line(first, sizeof first, &p, end);
     }
     return sets;
 }
@@ -507,7 +509,11 @@ static const omm_handler omm_to_catalogue = {omm_take, omm_file_fault};
 // cannot be read.  The caller frees it.
 static char *read_all(FILE *f, size_t *size)
 {
+    // A regular file says its size: read in one go, not grown by copies.
+    struct stat st;
     size_t have = 0, room = 1 << 16;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        room = (size_t)st.st_size + 2;
     char *data = static_cast<char *>(malloc(room));
     while (data) {
         have += fread(data + have, 1, room - 1 - have, f);
@@ -550,12 +556,7 @@ static int scan_file(FILE *file, const char *name)
     int sets = 0;
     switch (omm_format(data, size)) {
     case format_two_line:
-        if (size > 0) {
-            FILE *text = fmemopen(data, size, "r");
-            sets = text ? scan_two_line(text) : 0;
-            if (text)
-                fclose(text);
-        }
+        sets = scan_two_line(data, size);
         break;
     case format_csv:
         sets = omm_read_csv(data, size, &omm_to_catalogue);

@@ -23,15 +23,22 @@ static int is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The text of a value without the blanks around it, terminated in `out`;
-// 0 when it does not fit.
+// The text of a value without the blanks around it: from *a up to *b.
+static inline void bounds(const omm_value *v, const char **a, const char **b)
+{
+    *a = v->text;
+    *b = v->text + v->length;
+    while (*a < *b && (**a == ' ' || **a == '\t'))
+        ++*a;
+    while (*b > *a && ((*b)[-1] == ' ' || (*b)[-1] == '\t'))
+        --*b;
+}
+
+// The same, terminated in `out`; 0 when it does not fit.
 static int trimmed(const omm_value *v, char *out)
 {
-    const char *a = v->text, *b = v->text + v->length;
-    while (a < b && (*a == ' ' || *a == '\t'))
-        a++;
-    while (b > a && (b[-1] == ' ' || b[-1] == '\t'))
-        b--;
+    const char *a, *b;
+    bounds(v, &a, &b);
     if (b - a >= number_size)
         return 0;
     memcpy(out, a, (size_t)(b - a));
@@ -41,29 +48,45 @@ static int trimmed(const omm_value *v, char *out)
 
 // A decimal number as the published files write it (".0007395",
 // "-.22483E-4", "0"): a sign, digits with at most one point, an exponent.
-// No hexadecimal, no "nan" or "inf", nothing after it.
-static int decimal_text(const char *s)
+// No hexadecimal, no "nan" or "inf", nothing after it.  Looked at in place,
+// for every record of a file, so that a record of a satellite not listed is
+// judged without converting it.
+static inline int decimal_text(const char *s, const char *end)
 {
-    if (*s == '+' || *s == '-')
+    if (end - s >= number_size)
+        return 0;
+    if (s < end && (*s == '+' || *s == '-'))
         s++;
     int digits = 0;
-    while (is_digit(*s))
+    while (s < end && is_digit(*s))
         s++, digits++;
-    if (*s == '.')
-        for (s++; is_digit(*s); s++)
+    if (s < end && *s == '.')
+        for (s++; s < end && is_digit(*s); s++)
             digits++;
     if (!digits)
         return 0;
-    if (*s == 'e' || *s == 'E') {
+    if (s < end && (*s == 'e' || *s == 'E')) {
         s++;
-        if (*s == '+' || *s == '-')
+        if (s < end && (*s == '+' || *s == '-'))
             s++;
-        if (!is_digit(*s))
+        if (s == end || !is_digit(*s))
             return 0;
-        while (is_digit(*s))
+        while (s < end && is_digit(*s))
             s++;
     }
-    return *s == '\0';
+    return s == end;
+}
+
+// Whether the value is a decimal number.
+static inline int value_reads(const omm_value *v)
+{
+    if (v->kind == omm_number)
+        return 1;
+    if (v->kind != omm_text)
+        return 0;
+    const char *a, *b;
+    bounds(v, &a, &b);
+    return decimal_text(a, b);
 }
 
 // The value as a decimal number; 0 when it is none.
@@ -74,29 +97,35 @@ static int value_number(const omm_value *v, double *out)
         return 1;
     }
     char s[number_size];
-    if (v->kind != omm_text || !trimmed(v, s) || !decimal_text(s))
+    if (!value_reads(v) || !trimmed(v, s))
         return 0;
     *out = strtod(s, nullptr);
     return 1;
 }
 
 // The value as a whole number from 0 to 999999999; -1 when it is none.
-static long value_integer(const omm_value *v)
+static inline long value_integer(const omm_value *v)
 {
     if (v->kind == omm_number)
         return v->number >= 0 && v->number <= omm_max_number && v->number == floor(v->number) ? (long)v->number
                                                                                                 : -1;
-    char s[number_size];
-    if (v->kind != omm_text || !trimmed(v, s) || !s[0] || strlen(s) > 9)
+    if (v->kind != omm_text)
         return -1;
-    for (const char *c = s; *c; c++)
-        if (!is_digit(*c))
+    const char *a, *b;
+    bounds(v, &a, &b);
+    if (a == b || b - a > 9)
+        return -1;
+    long n = 0;
+    for (; a < b; a++) {
+        if (!is_digit(*a))
             return -1;
-    return atol(s);
+        n = n * 10 + (*a - '0');
+    }
+    return n;
 }
 
 // `width` digits of `s` from `at` as a number, or -1.
-static int digits_at(const char *s, int at, int width)
+static inline int digits_at(const char *s, int at, int width)
 {
     int n = 0;
     for (int k = at; k < at + width; k++) {
@@ -115,12 +144,16 @@ static int leap(int y)
 // An epoch "YYYY-MM-DDTHH:MM:SS" with up to six decimals of the second and
 // an optional "Z", UTC: its year, and its day of the year (1.0 is January 1
 // at 0h) made from whole microseconds with one division, as the two-line
-// epoch's digits give it.  0 when it is none.
+// epoch's digits give it.  0 when it is none; with `day` nullptr, only
+// whether it reads.
 static int epoch_of(const omm_value *v, int *year, double *day)
 {
     static const int month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    char s[number_size];
-    if (v->kind != omm_text || !trimmed(v, s) || strlen(s) < 19)
+    if (v->kind != omm_text)
+        return 0;
+    const char *s, *end;
+    bounds(v, &s, &end);
+    if (end - s < 19 || end - s >= number_size)
         return 0;
     if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':')
         return 0;
@@ -133,9 +166,9 @@ static int epoch_of(const omm_value *v, int *year, double *day)
         return 0;
     const char *c = s + 19;
     long long us = 0;
-    if (*c == '.') {
+    if (c < end && *c == '.') {
         int places = 0;
-        for (c++; is_digit(*c); c++, places++)
+        for (c++; c < end && is_digit(*c); c++, places++)
             if (places < 6)
                 us = us * 10 + (*c - '0');
         if (places == 0 || places > 6)
@@ -143,10 +176,12 @@ static int epoch_of(const omm_value *v, int *year, double *day)
         for (; places < 6; places++)
             us *= 10;
     }
-    if (*c == 'Z')
+    if (c < end && *c == 'Z')
         c++;
-    if (*c)
+    if (c != end)
         return 0;
+    if (!day)
+        return 1;   // only whether it reads
     int yday = d;
     for (int k = 0; k < mo - 1; k++)
         yday += month_days[k] + (k == 1 && leap(y));
@@ -166,7 +201,6 @@ int omm_fault(const omm_record *r)
 {
     for (int c = 0; c < omm_columns; c++) {
         const omm_value *v = &r->value[c];
-        double number;
         int year;
         int reads;
         switch (c) {
@@ -180,10 +214,10 @@ int omm_fault(const omm_record *r)
             reads = v->kind != omm_absent;   // any text: the list gives the names
             break;
         case omm_epoch:
-            reads = epoch_of(v, &year, &number);
+            reads = epoch_of(v, &year, nullptr);
             break;
         default:
-            reads = value_number(v, &number);
+            reads = value_reads(v);
         }
         if (!reads)
             return c;

@@ -69,10 +69,12 @@ struct omm_handler {
 
 // The readers.  Each returns the number of records it handed on.  A file
 // that does not parse, or a CSV header without one of the columns, hands on
-// none and says why.
+// none and says why.  The text `data` of `size` bytes is followed by a NUL
+// byte (data[size]), which the CSV reader takes as a mark of the end.
 int omm_read_csv(const char *data, size_t size, const omm_handler *to);
 int omm_read_json(const char *data, size_t size, const omm_handler *to);
-int omm_read_xml(const char *data, size_t size, const omm_handler *to);
+// The XML reader parses in place: it writes into `data`.
+int omm_read_xml(char *data, size_t size, const omm_handler *to);
 
 // The format an element file's text is written in, from its first bytes.
 enum element_format { format_two_line, format_csv, format_json, format_xml };

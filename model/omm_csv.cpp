@@ -22,7 +22,7 @@ enum field_end { more_fields, line_ends, unclosed_quote, after_quote };
 // Reads the field at *p (which may be at the end of the text) and moves *p
 // past it and past the comma or line end after it.  Counts the line ends
 // crossed in *line.
-static field_end read_field(const char **p, const char *end, csv_field *f, int *line)
+static inline field_end read_field(const char **p, const char *end, csv_field *f, int *line)
 {
     const char *s = *p;
     if (s < end && *s == '"') {
@@ -64,23 +64,30 @@ static field_end read_field(const char **p, const char *end, csv_field *f, int *
             ++*line;
         return after_quote;
     }
+    // The common case, a field without quotes: up to the next comma or line end.
+    // The text ends in a NUL byte (see omm.h): no count of the end needed
+    // for every byte; a NUL inside the text is taken as any other byte.
     const char *start = s;
-    while (s < end && *s != ',' && *s != '\n')
+    char c;
+    for (;;) {
+        while ((c = *s) != ',' && c != '\n' && c != '\0')
+            s++;
+        if (c != '\0' || s >= end)
+            break;
         s++;
+    }
     f->text = start;
     f->length = (int)(s - start);
-    if (s == end) {
-        if (f->length > 0 && s[-1] == '\r')
-            f->length--;
-        *p = s;
-        return line_ends;
-    }
-    if (*s == ',') {
+    if (s < end && c == ',') {
         *p = s + 1;
         return more_fields;
     }
     if (f->length > 0 && s[-1] == '\r')
         f->length--;
+    if (s == end) {
+        *p = s;
+        return line_ends;
+    }
     *p = s + 1;
     ++*line;
     return line_ends;

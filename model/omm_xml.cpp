@@ -12,23 +12,33 @@
 
 constexpr int fault_size = 160;
 
-// The part of the segment that holds each column.
+// The parts of a segment, and the columns each holds in the order
+// CelesTrak writes them, so that each is found a step after the last.
 enum part { metadata, mean_elements, tle_parameters, parts };
-static const part part_of[omm_columns] = {
-    tle_parameters,   // NORAD_CAT_ID
-    metadata,         // OBJECT_NAME
-    mean_elements,    // EPOCH
-    mean_elements,    // MEAN_MOTION
-    mean_elements,    // ECCENTRICITY
-    mean_elements,    // INCLINATION
-    mean_elements,    // RA_OF_ASC_NODE
-    mean_elements,    // ARG_OF_PERICENTER
-    mean_elements,    // MEAN_ANOMALY
-    tle_parameters,   // BSTAR
-    tle_parameters,   // MEAN_MOTION_DOT
-    tle_parameters,   // MEAN_MOTION_DDOT
-    tle_parameters,   // EPHEMERIS_TYPE
+static const signed char columns_of[parts][8] = {
+    {omm_object_name, -1},
+    {omm_epoch, omm_mean_motion, omm_eccentricity, omm_inclination, omm_ra_of_asc_node, omm_arg_of_pericenter,
+     omm_mean_anomaly, -1},
+    {omm_ephemeris_type, omm_norad_cat_id, omm_bstar, omm_mean_motion_dot, omm_mean_motion_ddot, -1},
 };
+
+static int blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The element of `part` named for column c: looked for from `after` on,
+// then from the start, for a file in another order.
+static pugi::xml_node element(pugi::xml_node part_node, pugi::xml_node *after, int c)
+{
+    const char *name = omm_column_name[c];
+    for (pugi::xml_node n = *after; n; n = n.next_sibling())
+        if (strcmp(n.name(), name) == 0) {
+            *after = n.next_sibling();
+            return n;
+        }
+    return part_node.child(name);
+}
 
 // The line of byte `offset` of the text, from 1.
 static int line_at(const char *data, size_t size, ptrdiff_t offset)
@@ -39,10 +49,13 @@ static int line_at(const char *data, size_t size, ptrdiff_t offset)
     return line;
 }
 
-int omm_read_xml(const char *data, size_t size, const omm_handler *to)
+int omm_read_xml(char *data, size_t size, const omm_handler *to)
 {
+    // Parsed where it lies, without a copy of the text, and without the work
+    // no column needs: entities (a name's "&amp;": the list gives the names),
+    // line ends within text, comments and declarations are left as they are.
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_parse_result parsed = doc.load_buffer_inplace(data, size, pugi::parse_minimal, pugi::encoding_utf8);
     if (!parsed) {
         char text[fault_size];
         snprintf(text, sizeof text, "line %d: %s", line_at(data, size, parsed.offset), parsed.description());
@@ -56,23 +69,26 @@ int omm_read_xml(const char *data, size_t size, const omm_handler *to)
         pugi::xml_node data_node = segment.child("data");
         const pugi::xml_node part_node[parts] = {segment.child("metadata"), data_node.child("meanElements"),
                                                  data_node.child("tleParameters")};
-        for (int c = 0; c < omm_columns; c++) {
-            pugi::xml_node n = part_node[part_of[c]].child(omm_column_name[c]);
-            omm_value &v = r.value[c];
-            if (!n) {
-                v.kind = omm_absent;
-                continue;
+        for (int p = 0; p < parts; p++) {
+            pugi::xml_node after = part_node[p].first_child();
+            for (const signed char *c = columns_of[p]; *c >= 0; c++) {
+                pugi::xml_node n = element(part_node[p], &after, *c);
+                omm_value &v = r.value[*c];
+                if (!n) {
+                    v.kind = omm_absent;
+                    continue;
+                }
+                // Blanks and line ends around the text are layout.
+                const char *text = n.child_value();
+                while (blank(*text))
+                    text++;
+                size_t n_text = strlen(text);
+                while (n_text > 0 && blank(text[n_text - 1]))
+                    n_text--;
+                v.text = text;
+                v.length = (int)n_text;
+                v.kind = omm_text;
             }
-            const char *text = n.child_value();
-            // Blanks and line ends around the text are layout.
-            while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
-                text++;
-            size_t n_text = strlen(text);
-            while (n_text > 0 && strchr(" \t\r\n", text[n_text - 1]))
-                n_text--;
-            v.text = text;
-            v.length = (int)n_text;
-            v.kind = omm_text;
         }
         to->record(&r);
         records++;
