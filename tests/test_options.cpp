@@ -36,9 +36,17 @@ static parsed parse(const std::vector<std::string> &line, const std::string &pro
     return p;
 }
 
+// Every test leaves the values at the program's defaults, as it found them.
+struct Options : ::testing::Test {
+    void TearDown() override
+    {
+        parse({});
+    }
+};
+
 static const char try_help[] = "Try 'birdwatch --help' for more information.\n";
 
-TEST(Options, ValuesInEveryFormAndPlace)
+TEST_F(Options, ValuesInEveryFormAndPlace)
 {
     const struct {
         std::vector<std::string> line;
@@ -77,7 +85,7 @@ TEST(Options, ValuesInEveryFormAndPlace)
     }
 }
 
-TEST(Options, UsageErrorsSayWhatAndExitTwo)
+TEST_F(Options, UsageErrorsSayWhatAndExitTwo)
 {
     // getopt's own messages name the program as it was invoked.
     const struct {
@@ -118,7 +126,7 @@ TEST(Options, UsageErrorsSayWhatAndExitTwo)
     EXPECT_EQ(p.err.substr(0, 35), "birdwatch: --folder takes the path ");
 }
 
-TEST(Options, HelpAndVersionEndTheProgram)
+TEST_F(Options, HelpAndVersionEndTheProgram)
 {
     const struct {
         std::vector<std::string> line;
@@ -139,7 +147,7 @@ TEST(Options, HelpAndVersionEndTheProgram)
     }
 }
 
-TEST(Options, HelpListsEveryOption)
+TEST_F(Options, HelpListsEveryOption)
 {
     const std::string help = parse({"--help"}).out;
     const struct {
@@ -153,7 +161,7 @@ TEST(Options, HelpListsEveryOption)
         EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
 }
 
-TEST(Options, ParsedAgainFromTheStart)
+TEST_F(Options, ParsedAgainFromTheStart)
 {
     // A usage error in the middle of a group of short options leaves
     // getopt inside the group; the next parse starts afresh all the same.
