@@ -62,3 +62,45 @@ static void BM_FindEvent(benchmark::State &state)
 }
 BENCHMARK(BM_RangeRate);
 BENCHMARK(BM_FindEvent)->ArgNames({"geo", "rising"})->Args({0, 0})->Args({0, 1})->Args({1, 0});
+
+// The table's searches as they come: from every quarter of an hour of a day,
+// the event the satellite's elevation then wants, for the LEO and the GEO
+// set (items: searches).
+static void BM_EventsThroughADay(benchmark::State &state)
+{
+    load_two();
+    const int i = (int)state.range(0);
+    int wants[96];
+    for (int k = 0; k < 96; k++) {
+        double a, e;
+        look_at(i, moment + k * 900.0, &a, &e);
+        wants[k] = e <= 0;
+    }
+    time_t when;
+    for (auto _ : state)
+        for (int k = 0; k < 96; k++)
+            benchmark::DoNotOptimize(find_event(i, (time_t)moment + k * 900, wants[k], &when));
+    state.SetItemsProcessed(state.iterations() * 96);
+}
+BENCHMARK(BM_EventsThroughADay)->ArgName("geo")->Arg(0)->Arg(1);
+
+// The pass list's work for the LEO set over 7 days: every pass with its
+// highest point and visibility, under SGP and SGP4 (items: satellite-days).
+static void BM_PassesOfAWeek(benchmark::State &state)
+{
+    load_two();
+    orbit_model = (int16_t)state.range(0);
+    const time_t from = (time_t)moment, until = from + 7 * 86400;
+    long passes = 0;
+    for (auto _ : state) {
+        pass_times p;
+        for (time_t t = from; find_pass(0, t, until, &p); t = p.set) {
+            benchmark::DoNotOptimize(pass_seen(0, &p));
+            passes++;
+        }
+    }
+    orbit_model = model_sgp;
+    state.SetItemsProcessed(state.iterations() * 7);
+    state.counters["passes"] = benchmark::Counter((double)passes / (double)state.iterations());
+}
+BENCHMARK(BM_PassesOfAWeek)->ArgName("sgp4")->Arg(0)->Arg(1);

@@ -87,7 +87,6 @@ def main():
         start = time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(at))
         argv = [os.path.abspath(args.birdwatch), '--passes', '--hours=%d' % HOURS, '--model', args.model,
                 '--start', start, 'home.qth']
-        if os.environ.get("KEEP"): subprocess.run(["cp", "-r", folder, os.environ["KEEP"]])
         runs = [cpu_of_child(argv, folder) for _ in range(3)]
         ours = min(r[0] for r in runs)
         passes = len(runs[0][1].splitlines()) - 1
