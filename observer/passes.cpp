@@ -263,12 +263,14 @@ static double leap_bound(const sample *s, int rise)
 }
 
 // The search of find_event_until, on the set that begin took.
-static int search(time_t from, time_t until, int rise, time_t *when)
+static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
 {
     sample s;
-    place((double)from, &s, 0);
+    place((double)from, &s);
     if (holds(&s, rise)) {
         *when = from;
+        if (at)
+            *at = s;
         return 1;
     }
     for (time_t t = from; t < until;) {
@@ -276,9 +278,11 @@ static int search(time_t from, time_t until, int rise, time_t *when)
         time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
         time_t next = until - t < leap ? until : t + leap;
         sample before = s;
-        place((double)next, &s, 0);
+        place((double)next, &s);
         if (holds(&s, rise)) {
-            *when = refine(t, next, &before, &s, rise, 0);
+            *when = refine(t, next, &before, &s, rise, 1);
+            if (at)
+                *at = s;
             return 1;
         }
         t = next;
@@ -351,16 +355,15 @@ static void polish(time_t rise, time_t set, pass_times *pass)
     }
 }
 
-// The highest point of the pass from `rise` to `set`, into `pass`: where
-// the elevation stops climbing, found as the searches find a rise.  A pass
-// of a low orbit has one highest point; a longer pass (a high orbit's,
-// hours long) may climb twice, so it is sampled first, and the search
-// looks about the best sample.
-static void highest(time_t rise, time_t set, pass_times *pass)
+// The highest point of the pass from `rise` to `set` (their samples at
+// hand), into `pass`: where the elevation stops climbing, found as the
+// searches find a rise.  A pass of a low orbit has one highest point; a
+// longer pass (a high orbit's, hours long) may climb twice, so it is
+// sampled first, and the search looks about the best sample.
+static void highest(time_t rise, time_t set, const sample *at_rise, const sample *at_set, pass_times *pass)
 {
-    sample s, lo, hi, best;
+    sample s, lo = *at_rise, hi = *at_set, best = *at_rise;
     time_t a = rise, b = set, best_t = rise;
-    place((double)a, &best);
     if (set - rise > one_top_seconds) {
         const time_t step = (set - rise) / grid_samples > grid_seconds ? (set - rise) / grid_samples : grid_seconds;
         for (time_t t = rise;; t += step) {
@@ -374,9 +377,9 @@ static void highest(time_t rise, time_t set, pass_times *pass)
         }
         a = best_t - step > rise ? best_t - step : rise;
         b = best_t + step < set ? best_t + step : set;
+        place((double)a, &lo);
+        place((double)b, &hi);
     }
-    place((double)a, &lo);
-    place((double)b, &hi);
     // Still climbing at the end, or sinking from the start: the top is
     // there.  Else between the last second of climbing and the first
     // that is not.
@@ -399,16 +402,16 @@ static void highest(time_t rise, time_t set, pass_times *pass)
 int find_pass(int i, time_t from, time_t until, pass_times *pass)
 {
     begin(i);
-    sample s;
+    sample rise, set;
     int result = 0;
-    if (search(from, until, 1, &pass->rise) && pass->rise < until) {
-        place((double)pass->rise, &s);
-        pass->rise_az = s.az;
-        if (!search(pass->rise, until, 0, &pass->set))
+    if (search(from, until, 1, &pass->rise, &rise) && pass->rise < until) {
+        pass->rise_az = rise.az;
+        if (!search(pass->rise, until, 0, &pass->set, &set)) {
             pass->set = until;
-        place((double)pass->set, &s);
-        pass->set_az = s.az;
-        highest(pass->rise, pass->set, pass);
+            place((double)until, &set);
+        }
+        pass->set_az = set.az;
+        highest(pass->rise, pass->set, &rise, &set, pass);
         result = 1;
     }
     iflag = 1;
