@@ -23,17 +23,21 @@ static const struct {
     {"height", -0.5, 100, "km"},
 };
 
-// Reads the three numbers at the start of the file as it is now.  A file that
-// fits the buffer is read in one call from its first byte; a longer one, or
-// one that cannot be read at an offset (a pipe), through the stream, which
-// is then rewound.
+// Reads the three numbers at the start of the file as it is now: from its
+// first bytes, read in one call, and only from them, so that no file is
+// read through for every computation (a file of blanks of any length would
+// hold every frame); the third number must end within them, not be cut
+// there.  A file that cannot be read at an offset (a pipe, read once at
+// start) is read through the stream, which is then rewound.
 static int read_record(FILE *qth, double v[3])
 {
-    char text[512];
-    ssize_t n = pread(fileno(qth), text, sizeof text - 1, 0);
-    if (n >= 0 && (size_t)n < sizeof text - 1) {
+    char text[station_record_bytes + 2];   // one byte more, to see a number go on
+    ssize_t n = pread(fileno(qth), text, station_record_bytes + 1, 0);
+    if (n >= 0) {
         text[n] = '\0';
-        return sscanf(text, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+        int end = 0;
+        int got = sscanf(text, "%lf %lf %lf%n", &v[0], &v[1], &v[2], &end);
+        return got == 3 && n > station_record_bytes && end >= n ? 0 : got;
     }
     int got = fscanf(qth, "%lf %lf %lf", &v[0], &v[1], &v[2]);
     // rewind alone may keep the buffer and serve its stale text again: drop it,

@@ -37,6 +37,9 @@ void look_angles(const double range_vector[3], const double horizon[3][3], doubl
 // latitude from -90 to 90 degrees, a longitude from -360 to 360 degrees and a
 // height from -0.5 to 100 km, all finite, they become the last good station
 // and the result is nullptr; otherwise the result says what is wrong.
+// The record is looked for in the file's first station_record_bytes bytes
+// only, so that a long file is not read through for every computation.
+constexpr int station_record_bytes = 511;
 const char *station_read(FILE *qth);
 // The last good station: degrees north, degrees east, km.
 void station_values(double *lat, double *lon, double *h);

@@ -215,6 +215,40 @@ TEST_F(Earth, RecordIsThreeNumbersAStationCanHave)
     }
 }
 
+// The record is looked for at the start of the file only: a long file is
+// not read through for every computation (a file of blanks of any length
+// would hold each frame for as long as reading it takes), and a number cut
+// at the end of that start is not taken for a shorter one.
+TEST_F(Earth, RecordIsLookedForInTheFileStartOnly)
+{
+    const auto blanks = [](int less) { return std::string((size_t)(station_record_bytes - less), ' '); };
+    const struct {
+        std::string text;
+        bool good;
+    } cases[] = {
+        {"52 0 0.1\n" + std::string(1 << 20, 'x'), true},        // a long tail after the record
+        {std::string(1 << 20, ' ') + "52 0 0.1\n", false},       // the record past the start
+        {blanks(9) + "52 0 0.1\n", true},                       // within it, whole
+        {blanks(8) + "52 0 0.1", true},                          // to its last byte
+        {blanks(6) + "52 0 10\n", false},                       // its last number cut there, not 1
+        {std::string(station_record_bytes, '\0') + "52 0 0", false},
+    };
+    for (const auto &c : cases) {
+        station("1 2 3");
+        ASSERT_EQ(station_read(qth), nullptr);
+        station(c.text);
+        const char *fault = station_read(qth);
+        EXPECT_EQ(fault == nullptr, c.good) << c.text.size() << " bytes";
+        if (fault) {
+            EXPECT_STREQ(fault, "does not begin with latitude, longitude and height");
+        }
+        EXPECT_EQ(ftell(qth), 0L);
+        double lat, lon, h;
+        station_values(&lat, &lon, &h);
+        EXPECT_EQ(lat, c.good ? 52 : 1) << c.text.size() << " bytes";
+    }
+}
+
 TEST_F(Earth, ValuesNoStationCanHaveKeepTheLastGoodOne)
 {
     station("10 20 0");
