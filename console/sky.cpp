@@ -11,10 +11,8 @@
 #include "screen.h"
 
 constexpr int compass_gap = 1;   // blanks between the rim and a letter, and past it
-constexpr int pass_points = 240;          // samples of the followed pass, rise to set
 constexpr int retry_seconds = 3600;       // a search that found no pass, again after this
 constexpr int back_step_seconds = 30;     // the step back to the rise of a pass under way
-constexpr double degrees = 180 / M_PI;
 
 // What the plot draws, each kind in its colours; where marks share a cell
 // the later kind in this order wins.
@@ -49,13 +47,12 @@ static signed char row_up[page_rows];
 static cell back[grid_rows][grid_cols];
 static sky_plan back_plan;
 
-// The followed satellite's pass: its samples, its end, and when and for
-// which satellite and station it was searched.
-static double pass_az[pass_points], pass_el[pass_points];
-static int pass_count;
+// The followed satellite's pass, in the station control's form (its path in
+// pass_samples points from rise to set), and for which satellite and
+// station, and when, it was searched.
+static pass_plan pass;
 static int pass_of = -1;
-static time_t pass_end, searched_at;
-static int pass_found;
+static time_t searched_at;
 static double pass_lat, pass_lon, pass_h;   // the station: deg, deg, km
 
 sky_plan sky_fit(int cols, int rows)
@@ -79,7 +76,7 @@ sky_spot sky_project(const sky_plan &plan, double az, double el)
 {
     el = el < 0 ? 0 : el > 90 ? 90 : el;
     double r = (90 - el) / 90;
-    double a = az / degrees;
+    double a = az * de2ra;
     return {plan.cx + (int)lround(r * plan.rx * sin(a)), plan.cy - (int)lround(r * plan.ry * cos(a))};
 }
 
@@ -120,7 +117,7 @@ static int rotator_at(double *a, double *e)
 // circle of radius rx by ry, in the character of its tangent there.
 static void circle_cell(const sky_plan &plan, int east, int south, double rx, double ry)
 {
-    double a = atan2(east / rx, -south / ry) * degrees;   // the azimuth there
+    double a = atan2(east / rx, -south / ry) / de2ra;   // the azimuth there, degrees
     int sector = (int)floor((a + 360 + 22.5) / 45) % 8;
     back[plan.cy + south - 1][plan.cx + east - 1] = look_of(mark_circle, tangent_char[sector]);
 }
@@ -197,8 +194,8 @@ void sky_draw(int offset, int rows)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
     if (pass_of == followed(offset))
-        for (int s = 0; s < pass_count; s++) {
-            sky_spot p = sky_project(plan, pass_az[s], pass_el[s]);
+        for (int s = 0; s < pass.samples; s++) {
+            sky_spot p = sky_project(plan, pass.az[s], pass.el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);
         }
     double rot_az, rot_el;
@@ -219,7 +216,7 @@ void sky_draw(int offset, int rows)
 void sky_forget(void)
 {
     pass_of = -1;
-    pass_count = 0;
+    pass.samples = 0;
     for (int &i : row_of)
         i = -1;
 }
@@ -231,7 +228,7 @@ static int pass_known(int i, time_t now)
     station_values(&lat, &lon, &h);
     if (i != pass_of || lat != pass_lat || lon != pass_lon || h != pass_h || now < searched_at)
         return 0;
-    return pass_found ? now < pass_end : now < searched_at + retry_seconds;
+    return pass.known ? (double)now < pass.set : now < searched_at + retry_seconds;
 }
 
 // The rise of satellite i's pass under way at `now`: stepped back to a
@@ -262,25 +259,27 @@ int sky_search(int offset, time_t now)
     station_values(&pass_lat, &pass_lon, &pass_h);
     pass_of = i;
     searched_at = now;
-    pass_count = 0;
+    pass.samples = 0;
     double a, e;
-    time_t rise, set;
+    time_t rise = now, set = now;
     if (look_at(i, (double)now, &a, &e) && e > 0) {
-        pass_found = find_event(i, now, 0, &set);
-        rise = pass_found ? rise_before(i, now) : now;
+        pass.known = find_event(i, now, 0, &set);
+        if (pass.known)
+            rise = rise_before(i, now);
     } else {
-        pass_times pass;
-        pass_found = find_pass(i, now, now + search_hours * 3600, &pass);
-        rise = pass.rise;
-        set = pass.set;
+        pass_times next = {};
+        pass.known = find_pass(i, now, now + search_hours * 3600, &next);
+        rise = next.rise;
+        set = next.set;
     }
-    if (!pass_found)
-        return 1;   // always up, or no pass within a day: no track to draw
-    pass_end = set;
-    for (int s = 0; s < pass_points; s++) {
-        double t = (double)rise + (double)(set - rise) * s / (pass_points - 1);
-        if (look_at(i, t, &pass_az[pass_count], &pass_el[pass_count]))
-            pass_count++;
+    if (!pass.known)
+        return 1;   // always up, or no pass within a day: no path to draw
+    pass.rise = (double)rise;
+    pass.set = (double)set;
+    for (int s = 0; s < pass_samples; s++) {
+        double t = pass.rise + (pass.set - pass.rise) * s / (pass_samples - 1);
+        if (look_at(i, t, &pass.az[pass.samples], &pass.el[pass.samples]))
+            pass.samples++;
     }
     return 1;
 }
