@@ -672,9 +672,12 @@ int age_notice(double now, char *out, int size)
     double oldest_age = 0, ahead_age = 0;
     for (int k = 0; k < birds; k++) {
         double age = now - epoch_days(kyears[k], kdays[k]);   // days
-        if (age > stale_days && ++old && age > oldest_age) {
-            oldest_age = age;
-            oldest = k;
+        if (age > stale_days) {
+            old++;
+            if (age > oldest_age) {
+                oldest_age = age;
+                oldest = k;
+            }
         }
         if (age < -ahead_days && -age > ahead_age) {
             ahead_age = -age;

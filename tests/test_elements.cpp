@@ -1,0 +1,129 @@
+// Element files followed while tracking: read again once a change has
+// settled, row 3's messages and how long they stand, files that cannot be
+// used, and the page's first satellite kept.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/catalogue.h"
+#include "console/elements.h"
+#include "console/folder.h"
+#include "console/notice.h"
+#include "helpers.h"
+#include "model/thetag.h"
+
+// A moment some days after the epoch 26 332.0 of the sets below (2026 Nov
+// 28 0h UTC): 1795824000 s since 1970.
+constexpr time_t nov28 = 1795824000;
+
+struct followed {
+    temp_dir dir;
+    followed(const std::string &list, const std::string &keps)
+    {
+        dir.write("sat-id.dat", list);
+        dir.write("keps.dat", keps);
+        forget_elements();
+        forget_folder();
+        take_folder(dir.path.c_str());
+        notice_set(notice_elements, "");
+        FILE *sat_id = fopen(dir.file("sat-id.dat").c_str(), "r");
+        EXPECT_EQ(open_elements(), 0);
+        load_elements(sat_id, nullptr);
+        fclose(sat_id);
+    }
+    ~followed()
+    {
+        forget_elements();
+        forget_folder();
+        notice_set(notice_elements, "");
+    }
+    // A new keps.dat renamed over the old one, as a download script does.
+    void replace(const std::string &keps) const
+    {
+        dir.write("keps.new", keps);
+        rename(dir.file("keps.new").c_str(), dir.file("keps.dat").c_str());
+    }
+};
+
+static std::string set(const std::string &number, const std::string &day)
+{
+    return iss_set(number, "26" + day);
+}
+
+TEST(Elements, AChangedFileIsReadOnceItHasSettled)
+{
+    // More than a page, so that the page can keep its first satellite.
+    std::string list = "ISS 25544\nLATE 77777\nCSS 48274\n", more;
+    for (int k = 1; k <= 12; k++) {
+        list += "S" + std::to_string(k) + " " + std::to_string(k) + "\n";
+        char number[8];
+        snprintf(number, sizeof number, "%05d", k);
+        more += set(number, "332.00000000");
+    }
+    followed f(list, set("25544", "332.00000000") + set("48274", "332.00000000") + more);
+    ASSERT_EQ(birds, 14);
+    int offset = 1;   // CSS first on the page
+    const time_t t = nov28;
+    EXPECT_EQ(follow_elements(t, &offset), 0);
+    f.replace(set("25544", "333.00000000") + set("77777", "332.50000000") + set("48274", "331.00000000"));
+    EXPECT_EQ(follow_elements(t + 1, &offset), 0);   // changed: seen, not yet settled
+    EXPECT_EQ(birds, 14);
+    EXPECT_EQ(follow_elements(t + 1, &offset), 0);   // the same second: not looked at again
+    EXPECT_EQ(follow_elements(t + 2, &offset), 1);
+    ASSERT_EQ(birds, 15);
+    EXPECT_STREQ(bird[1].name, "LATE       ");   // joined in list order
+    EXPECT_EQ(kdays[0], 333.0);                   // the newer set
+    EXPECT_EQ(kdays[2], 332.0);                   // the older one in the file did not win
+    EXPECT_EQ(offset, 2);                         // CSS still first on the page
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 00:00:02 UTC: 2 satellites updated");
+
+    // For a minute; then the age of the sets, which are old by then.
+    EXPECT_EQ(follow_elements(t + 61, &offset), 0);
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 00:00:02 UTC: 2 satellites updated");
+    EXPECT_EQ(follow_elements(t + 62, &offset), 0);
+    EXPECT_STREQ(notice_shown(), "");   // a day old at most: nothing to say
+    follow_elements(t + 86400 * 20, &offset);   // twenty days on: the daily look
+    EXPECT_STREQ(notice_shown(), " 15 element sets are older than 14 days; the oldest is CSS         at 20 days");
+}
+
+TEST(Elements, AFileThatCannotBeUsedChangesNothing)
+{
+    const struct {
+        const char *what;
+        std::string keps;   // "" for a deleted file
+        const char *says;
+    } cases[] = {
+        {"no sets", "nothing here\n", " keps.dat holds no element sets; the sets in use are kept"},
+        {"deleted", "", " keps.dat cannot be read; the sets in use are kept"},
+        {"a FIFO", "fifo", " keps.dat cannot be read; the sets in use are kept"},
+        {"JSON that does not parse", "[{", " keps.dat: parse error at line 1, column 3: syntax error while parsin"},
+    };
+    for (const auto &c : cases) {
+        followed f("ISS 25544\n", set("25544", "332.00000000"));
+        int offset = 0;
+        follow_elements(nov28, &offset);
+        if (c.keps.empty()) {
+            unlink(f.dir.file("keps.dat").c_str());
+        } else if (c.keps == "fifo") {
+            unlink(f.dir.file("keps.dat").c_str());
+            ASSERT_EQ(mkfifo(f.dir.file("keps.dat").c_str(), 0600), 0);
+        } else {
+            f.replace(c.keps);
+        }
+        follow_elements(nov28 + 1, &offset);
+        EXPECT_EQ(follow_elements(nov28 + 2, &offset), 0) << c.what;
+        EXPECT_EQ(std::string(notice_shown()).substr(0, strlen(c.says)), c.says) << c.what;
+        ASSERT_EQ(birds, 1) << c.what;
+        EXPECT_EQ(kdays[0], 332.0) << c.what;
+        // Good again: read, and the row says so.
+        f.replace(set("25544", "334.00000000"));
+        follow_elements(nov28 + 3, &offset);
+        EXPECT_EQ(follow_elements(nov28 + 4, &offset), 1) << c.what;
+        EXPECT_EQ(kdays[0], 334.0) << c.what;
+    }
+}
