@@ -164,8 +164,10 @@ static void on_stop(int sig)
     sigset_t just;
     sigemptyset(&just);
     sigaddset(&just, sig);
-    sigprocmask(SIG_UNBLOCK, &just, nullptr);
-    raise(sig);   // stopped here until continued
+    // Raised while still blocked, it merges with one that came meanwhile
+    // (a storm of them): the program stops once, and one continue goes on.
+    raise(sig);
+    sigprocmask(SIG_UNBLOCK, &just, nullptr);   // stopped here until continued
     sigprocmask(SIG_BLOCK, &just, nullptr);
     sigaction(sig, &now, nullptr);
     // Also when no stop came (an orphaned job is not stopped); SIGCONT's
