@@ -32,10 +32,11 @@ constexpr int step_seconds = 30;
 constexpr double speed_margin = 1.1;
 constexpr double radius_margin = 1.02;   // of apogee, for the plane's bound below
 // The station's up turns with the earth about the pole; the orbit's plane
-// turns far slower (its node drifts some degrees a day, and it wobbles by
-// a tenth of a degree within a revolution): their angle changes at less
-// than tilt_rate (rad/s), and tilt_slack (rad) covers the wobble.
-constexpr double tilt_rate = 1.2 * sidereal_rate / seconds_per_day;
+// turns far slower (its node drifts at most some ten degrees a day, under a
+// twentieth of the earth's rate, and it wobbles by a tenth of a degree
+// within a revolution): their angle changes at less than the up's own rate
+// and node_share of the earth's, and tilt_slack (rad) covers the wobble.
+constexpr double node_share = 0.1;
 constexpr double tilt_slack = 0.0175;
 // A speed (km/s) and an acceleration (km/s^2) that no satellite of the
 // model reaches relative to the earth, for a set whose orbit gives none.
@@ -74,6 +75,7 @@ void event_source(void (*use)(int i))
 // the bounds of the speed (km/s) and the acceleration (km/s^2).
 static double s_lon, s_obs0[3], s_horizon0[3][3], s_epoch, s_speed, s_accel;
 static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
+static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can change, rad/s
 
 // One moment of the satellite seen from the station.
 struct sample {
@@ -85,13 +87,23 @@ struct sample {
     double tilt;      // the angle between the station's up and the orbit's plane, rad
     double up[3];     // the station's up, inertial frame
     double days;      // day count since 1950 Jan 0.0 UTC
+    double r[3];      // from the station, inertial, km
+    double turn[2];   // cosine and sine of the station's sidereal angle
 };
 
 // Takes satellite i's set and the station for a search from `from`.
+// SGP4's initialisation of the satellite searched last: the pass list
+// searches one satellite many times running (SGP initialises for every
+// computation, as in the table).
+static sgp4_state kept;
+static int keep_next;   // the next propagation's initialisation is to be kept
+
 static void begin(int i)
 {
     set_of(i);
     iflag = 1;   // one initialisation for the whole search
+    if (orbit_model == model_sgp4)
+        keep_next = !sgp4_resume(&kept);
     double lat, lon, h;
     station_values(&lat, &lon, &h);
     s_lon = de2ra * lon;
@@ -123,16 +135,53 @@ static void begin(int i)
     s_widest = apogee > plane ? acos(plane / apogee) + tilt_slack : 0;
     if (!std::isfinite(s_widest))
         s_widest = 0;   // no leap of the plane's bound
+    s_widest_sine = sin(s_widest);
+    // The up turns about the pole at the earth's rate, so its direction
+    // moves at that rate times the cosine of the latitude.
+    s_tilt_rate = earth_turn * (cos(de2ra * lat) + node_share);
 }
 
 // The orbital state's satellite at `t` (seconds since 1970, with a
 // fraction): its height above the horizon plane, and with `angles` its
 // elevation and azimuth too (the search needs only the height's sign).
+// The station's horizon at the sidereal angle whose cosine and sine are
+// `c` and `n`: station_frame's, from the one at 0 turned about the pole
+// with station_frame's own products.
+static void horizon_at(double c, double n, double horizon[3][3])
+{
+    horizon[0][0] = s_horizon0[0][0] * c;
+    horizon[0][1] = s_horizon0[0][0] * n;
+    horizon[0][2] = s_horizon0[0][2];
+    horizon[1][0] = -n;
+    horizon[1][1] = c;
+    horizon[1][2] = 0;
+    horizon[2][0] = s_horizon0[2][0] * c;
+    horizon[2][1] = s_horizon0[2][0] * n;
+    horizon[2][2] = s_horizon0[2][2];
+}
+
+// The elevation and azimuth of a sample placed without them.
+static void add_angles(sample *s)
+{
+    double horizon[3][3], distance;
+    if (!s->placed)
+        return;
+    horizon_at(s->turn[0], s->turn[1], horizon);
+    look_angles(s->r, horizon, &s->el, &s->az, &distance);
+    if (s->az < 0)
+        s->az += 360;
+}
+
 static void place(double t, sample *s, int angles = 1)
 {
-    double obs_t[3], horizon[3][3], r[3], distance;
+    double obs_t[3], horizon[3][3];
+    double *r = s->r;
     s->days = t / seconds_per_day + day_1970;
     propagate((s->days - s_epoch) * xmnpda);
+    if (keep_next) {
+        sgp4_keep(&kept);
+        keep_next = 0;
+    }
     s->placed = !orbit_error;
     if (!s->placed) {
         s->el = -90;
@@ -148,18 +197,12 @@ static void place(double t, sample *s, int angles = 1)
     // thetag's angle, left unreduced: sine and cosine reduce it exactly.
     double lonp = sidereal_1950 + sidereal_rate * s->days + s_lon;
     const double c = cos(lonp), n = sin(lonp);
+    s->turn[0] = c;
+    s->turn[1] = n;
     obs_t[0] = s_obs0[0] * c;
     obs_t[1] = s_obs0[0] * n;
     obs_t[2] = s_obs0[2];
-    horizon[0][0] = s_horizon0[0][0] * c;
-    horizon[0][1] = s_horizon0[0][0] * n;
-    horizon[0][2] = s_horizon0[0][2];
-    horizon[1][0] = -n;
-    horizon[1][1] = c;
-    horizon[1][2] = 0;
-    horizon[2][0] = s_horizon0[2][0] * c;
-    horizon[2][1] = s_horizon0[2][0] * n;
-    horizon[2][2] = s_horizon0[2][2];
+    horizon_at(c, n, horizon);
     for (int k = 0; k < 3; k++) {
         r[k] = q[k] - obs_t[k];
         s->up[k] = horizon[0][k];
@@ -169,11 +212,8 @@ static void place(double t, sample *s, int angles = 1)
     s->height = 0;
     for (int k = 0; k < 3; k++)
         s->height = s->height + horizon[0][k] * r[k];
-    if (angles) {
-        look_angles(r, horizon, &s->el, &s->az, &distance);
-        if (s->az < 0)
-            s->az += 360;
-    }
+    if (angles)
+        add_angles(s);
     // The speed relative to the earth: should the model ever exceed the
     // bound, the bound follows it, with the margin.
     const double v[3] = {xdot + earth_turn * q[1], ydot - earth_turn * q[0], zdot};
@@ -191,7 +231,7 @@ static void place(double t, sample *s, int angles = 1)
     const double normal[3] = {q[1] * zdot - q[2] * ydot, q[2] * xdot - q[0] * zdot, q[0] * ydot - q[1] * xdot};
     double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     double across = (s->up[0] * normal[0] + s->up[1] * normal[1] + s->up[2] * normal[2]) / nn;
-    s->tilt = nn > 0 ? asin(fmin(1.0, fabs(across))) : 0;
+    s->tilt = nn > 0 && fabs(across) > s_widest_sine ? asin(fmin(1.0, fabs(across))) : 0;
     if (speed * speed_margin > s_speed)
         s_speed = speed * speed_margin;
 }
@@ -258,7 +298,7 @@ static double leap_bound(const sample *s, int rise)
     const double away = (rise ? -s->rate : s->rate) - rate_slack;        // km/s
     const double by_speed = g / s_speed;
     const double by_fall = (away + sqrt(away * away + 2 * s_accel * g)) / s_accel;
-    const double by_plane = rise && s->tilt > s_widest ? (s->tilt - s_widest) / tilt_rate : 0;
+    const double by_plane = rise && s->tilt > s_widest ? (s->tilt - s_widest) / s_tilt_rate : 0;
     return fmax(fmax(by_speed, by_fall), by_plane);
 }
 
@@ -266,11 +306,11 @@ static double leap_bound(const sample *s, int rise)
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
 {
     sample s;
-    place((double)from, &s);
+    place((double)from, &s, 0);
     if (holds(&s, rise)) {
         *when = from;
         if (at)
-            *at = s;
+            *at = s, add_angles(at);
         return 1;
     }
     for (time_t t = from; t < until;) {
@@ -278,11 +318,11 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
         time_t next = until - t < leap ? until : t + leap;
         sample before = s;
-        place((double)next, &s);
+        place((double)next, &s, 0);
         if (holds(&s, rise)) {
-            *when = refine(t, next, &before, &s, rise, 1);
+            *when = refine(t, next, &before, &s, rise, 0);
             if (at)
-                *at = s;
+                *at = s, add_angles(at);
             return 1;
         }
         t = next;
@@ -476,8 +516,8 @@ static time_t light_change(time_t lo, time_t hi, int was)
 }
 
 // The pass is walked in leaps within which the sunlight cannot change (a
-// sunlit part shorter than light_seconds may be missed); a change is found
-// to the second, and the sky at its sunlit side is looked at too.
+// sunlit part shorter than light_seconds may be missed), the sky looked at
+// in every sunlit sample.
 char pass_seen(int i, const pass_times *pass)
 {
     begin(i);
@@ -499,8 +539,13 @@ char pass_seen(int i, const pass_times *pass)
         if (seen || t >= pass->set)
             break;
         time_t next = light_step(t, pass->set, margin);
+        const double sine_before = sun_sine;
         int now_lit = lit_at((double)next, &s, &sun_sine, &margin);
-        if (now_lit != lit) {
+        // The sunlight changed between the samples.  The sunlit one has been
+        // or will be looked at; only when the sky turned dark or light
+        // between them too can the sunlit part hold a dark moment that
+        // neither sample has, and then the change is found to the second.
+        if (now_lit != lit && (sine_before <= dark) != (sun_sine <= dark)) {
             time_t change = light_change(t, next, lit);
             double change_sine, change_margin;
             lit_at((double)(now_lit ? change : change - 1), &s, &change_sine, &change_margin);

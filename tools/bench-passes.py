@@ -1,9 +1,11 @@
 """The pass list's speed against Debian's python3-sgp4 (pure Python, without
 its C++ accelerator), side by side on the same satellite-days: 250
 low-orbit satellites over 7 days, made for the moment of the run.  Ours:
-birdwatch --passes --hours=168 (best of three runs, processor time).
+birdwatch --passes --hours=168 (processor time, the best of five runs).
 Python: each satellite propagated every 30 s with its elevation computed,
-on a share of the satellites (--python-sats, default 25), scaled to 250.
+on a share of the satellites (--python-sats, default 10; the best of three
+runs), scaled to 250.  The best of several runs, on both sides, so that a
+machine busy with other work counts as little as it can.
     usage: /usr/bin/python3 tools/bench-passes.py [BIRDWATCH] [--model sgp|sgp4] [--python-sats N]
 """
 import argparse
@@ -71,7 +73,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('birdwatch', nargs='?', default='build/birdwatch')
     parser.add_argument('--model', default='sgp4')
-    parser.add_argument('--python-sats', type=int, default=25)
+    parser.add_argument('--python-sats', type=int, default=10)
     args = parser.parse_args()
     at = int(time.time())
     sets = leo_sets(at)
@@ -87,14 +89,16 @@ def main():
         start = time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(at))
         argv = [os.path.abspath(args.birdwatch), '--passes', '--hours=%d' % HOURS, '--model', args.model,
                 '--start', start, 'home.qth']
-        runs = [cpu_of_child(argv, folder) for _ in range(3)]
+        runs = [cpu_of_child(argv, folder) for _ in range(5)]
         ours = min(r[0] for r in runs)
         passes = len(runs[0][1].splitlines()) - 1
     share = max(1, min(SATS, args.python_sats))
-    t0 = time.process_time()
-    for lines in sets[:share]:
-        python_scan(lines, at)
-    python = (time.process_time() - t0) * SATS / share
+    python = float('inf')
+    for _ in range(3):
+        t0 = time.process_time()
+        for lines in sets[:share]:
+            python_scan(lines, at)
+        python = min(python, (time.process_time() - t0) * SATS / share)
     print('birdwatch --passes --hours=%d --model %s, %d low orbits: %.3f s of processor time, %d passes'
           % (HOURS, args.model, SATS, ours, passes))
     print('python3-sgp4 (accelerated: %s), every %d s, measured on %d, for %d: %.1f s'
