@@ -420,11 +420,22 @@ static int same(const cell &a, const cell &b)
     return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
 }
 
+// The terminal's size as it is now, for ncurses: a resize while the shell
+// had the terminal (the program stopped) is signalled to the shell only.
+static void take_size(void)
+{
+    struct winsize ws;
+    if (ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+        resizeterm(ws.ws_row, ws.ws_col);
+}
+
 void term_paint(void)
 {
     if (resumed) {   // the terminal was the shell's meanwhile
         resumed = 0;
         too_small = 0;
+        take_size();
         invalidate();
     }
     if (COLS < min_cols || LINES < min_rows) {

@@ -39,4 +39,30 @@ tm send-keys -t "$pane" q
 check "after the storms: q quits with status 0" wait_for '^status=0$'
 check "after the storms: normal screen, cursor shown" flags 01
 
+# --- the terminal resized while the program is suspended (the shell has
+# the terminal then, and the resize is not signalled to the program): the
+# screen after fg is drawn for the size the terminal has now
+head='Satellite   Azim. Elev.  Subsat. Point     Range R.rate        MHz Next     UTC'
+start "$work/bw home.qth"
+check "resized while suspended: the table first" within table_shown
+pid=$(pid_of_run)
+tm send-keys -t "$pane" C-z
+check "resized while suspended: stopped" within stopped "$pid"
+tm resize-window -t "$pane" -x 60 -y 20
+tm send-keys -t "$pane" 'clear; fg' Enter
+check "80 by 25, suspended, made 60 by 20, fg: the header ends with the last whole field" \
+    within row_is 4 "^${head:0:55}\$"
+row1_at_60() { [ "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 km' | cut -c1-60)" ]; }
+check "... row 1 the station, cut at the edge" within row1_at_60
+tm resize-window -t "$pane" -x 30 -y 10
+check "30 by 10: too small" wait_for 'Terminal too small'
+tm send-keys -t "$pane" C-z
+check "30 by 10, suspended" within stopped "$pid"
+tm resize-window -t "$pane" -x 80 -y 25
+tm send-keys -t "$pane" 'clear; fg' Enter
+check "30 by 10, suspended, made 80 by 25, fg: the whole header" within row_is 4 "^$head\$"
+check "... and no request to enlarge it" eval '! shows "Terminal too small"'
+tm send-keys -t "$pane" q
+check "then q quits" within eval '! kill -0 "$pid" 2>/dev/null'
+
 finish trials
