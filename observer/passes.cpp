@@ -74,6 +74,7 @@ void event_source(void (*use)(int i))
 // 0 (km; turned about the pole for each moment), the epoch's day count, and
 // the bounds of the speed (km/s) and the acceleration (km/s^2).
 static double s_lon, s_obs0[3], s_horizon0[3][3], s_epoch, s_speed, s_accel;
+static double s_turning;   // the acceleration's bound less gravity's pull to the centre, km/s^2
 static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
 static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can change, rad/s
 
@@ -85,6 +86,7 @@ struct sample {
     double rate;      // its rate, km/s
     double climb;     // of the sign of the elevation's rate, km^3/s
     double tilt;      // the angle between the station's up and the orbit's plane, rad
+    double over;      // the satellite's distance from the centre along the up, km
     double up[3];     // the station's up, inertial frame
     double days;      // day count since 1950 Jan 0.0 UTC
     double r[3];      // from the station, inertial, km
@@ -126,6 +128,13 @@ static void begin(int i)
                               earth_turn * earth_turn * a * (1 + eo) * xkmper);
     if (!(s_accel > 0 && s_accel < fall_bound))
         s_accel = fall_bound;
+    // Without the pull to the centre: the turning frame's terms and the
+    // earth's flattening (J2), at most three halves of J2 mu R^2 / r^4 and
+    // a little, taken twice.
+    s_turning = speed_margin * (2 * earth_turn * s_speed + earth_turn * earth_turn * a * (1 + eo) * xkmper +
+                                3 * xj2 * gm * xkmper * xkmper / (perigee * perigee * perigee * perigee));
+    if (!(s_turning > 0 && s_turning <= s_accel))
+        s_turning = s_accel;
     // The satellite moves in the plane of its orbit: with the station's up
     // tilted from that plane by b, the satellite's height over the centre
     // along the up is at most its distance times cos b, and the horizon
@@ -190,6 +199,7 @@ static void place(double t, sample *s, int angles = 1)
         s->rate = 0;
         s->climb = 0;
         s->tilt = 0;
+        s->over = 0;
         return;
     }
     // station_frame's station and horizon at this sidereal angle: those at
@@ -232,6 +242,7 @@ static void place(double t, sample *s, int angles = 1)
     double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     double across = (s->up[0] * normal[0] + s->up[1] * normal[1] + s->up[2] * normal[2]) / nn;
     s->tilt = nn > 0 && fabs(across) > s_widest_sine ? asin(fmin(1.0, fabs(across))) : 0;
+    s->over = s->up[0] * q[0] + s->up[1] * q[1] + s->up[2] * q[2];
     if (speed * speed_margin > s_speed)
         s_speed = speed * speed_margin;
 }
@@ -299,7 +310,16 @@ static double leap_bound(const sample *s, int rise)
     const double by_speed = g / s_speed;
     const double by_fall = (away + sqrt(away * away + 2 * s_accel * g)) / s_accel;
     const double by_plane = rise && s->tilt > s_widest ? (s->tilt - s_widest) / s_tilt_rate : 0;
-    return fmax(fmax(by_speed, by_fall), by_plane);
+    // Below the horizon on the station's side of the earth (over > 0), the
+    // pull to the centre, -mu over / r^3 along the up, only drives the
+    // satellite down, away from the plane: until over can reach 0 (over /
+    // V), the height's rise is bounded by the rest of the acceleration.
+    double by_near = 0;
+    if (rise && s->over > 0) {
+        by_near = (away + sqrt(away * away + 2 * s_turning * g)) / s_turning;
+        by_near = fmin(by_near, s->over / s_speed);
+    }
+    return fmax(fmax(by_speed, by_fall), fmax(by_plane, by_near));
 }
 
 // The search of find_event_until, on the set that begin took.
