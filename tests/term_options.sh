@@ -58,19 +58,27 @@ check "-V: the version, status 0" matches "$("$bin" -V home.qth; echo "status=$?
 check "-h: the usage, status 0" matches "$("$bin" home.qth -h | head -1; echo "status=${PIPESTATUS[0]}")" \
     $'^usage: birdwatch \\[OPTION\\]\\.\\.\\. \\[STATION-FILE\\]\nstatus=0$'
 
-# --- every option in --help, in the manual page's SYNOPSIS and its OPTIONS
+# --- every option of the table in options.cpp: in --help, in the manual
+# page's OPTIONS, and those with a letter in its SYNOPSIS
+table=$(sed -n '/^} options\[\] = {$/,/^};$/p' "$here"/../console/options.cpp |
+        sed -n "s/^ *{\"\([a-z-]*\)\", \('\(.\)'\|0\),.*/\1 \3/p")
+check "the options table read" test "$(printf '%s\n' "$table" | wc -l)" -ge 4
 help=$("$bin" --help)
-options=$(printf '%s\n' "$help" | sed -n 's/^  -\(.\), --\([a-z-]*\).*/\1 \2/p')
-check "--help lists options" test -n "$options"
 if command -v groff > /dev/null; then
     page=$(groff -man -Tascii -P-cbou -ww "$manual" 2>/dev/null)
-    synopsis=$(printf '%s\n' "$page" | sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p')
-    listed=$(printf '%s\n' "$page" | sed -n '/^OPTIONS$/,/^FILES$/p')
-    while read -r letter name; do
-        check "-$letter, --$name in the manual's SYNOPSIS" grep -q -- "-$letter" <<< "$synopsis"
-        check "-$letter, --$name in the manual's OPTIONS" grep -q -- "-$letter, --$name" <<< "$listed"
-    done <<< "$options"
+    # A section runs from its heading to the next heading (a line in capitals).
+    section() { printf '%s\n' "$page" | awk -v want="$1" '/^[A-Z][A-Z ]*$/ { on = $0 == want } on'; }
+    synopsis=$(section SYNOPSIS)
+    listed=$(section OPTIONS)
 fi
+while read -r name letter; do
+    form="--$name"; [ -n "$letter" ] && form="-$letter, --$name"
+    check "$form in --help" grep -q -- "^  $form\b\|^      $form\b" <<< "$help"
+    if [ -n "${page:-}" ]; then
+        check "$form in the manual's OPTIONS" grep -q -- "^ *$form\b" <<< "$listed"
+        [ -z "$letter" ] || check "-$letter in the manual's SYNOPSIS" grep -q -- "-$letter\b" <<< "$synopsis"
+    fi
+done <<< "$table"
 
 # --- the data folder: --folder, the configuration folder, the station file in it
 data=$work/config/birdwatch
