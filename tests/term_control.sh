@@ -121,6 +121,7 @@ check "the operator's dial offset is kept as the Doppler shift goes on" within o
 check "the clock goes on with both daemons" clock_goes_on
 quit
 check "quit: status 0" shows 'status=0'
+sleep 1   # the last move, at most a step, done
 p1=$(ask "$rot" p); sleep 1.5; p2=$(ask "$rot" p)
 check "after the end the antenna stays where it is" test "$p1" = "$p2"
 check "the daemons go on after the end" listening "$rot"
@@ -191,8 +192,11 @@ fault "answering in 1.5 s" "^Rotator localhost:$port: no answer, trying again"
 # A lost daemon is tried again every 5 s: from its log, connection by connection.
 start_fake silent
 start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
-sleep 7
-check "a lost daemon is tried again after 5 s" test "$(grep -c '^\\dump_state$' "$work"/fake.log)" -eq 2
+connections() { [ "$(grep -c '^\\dump_state$' "$work"/fake.log 2>/dev/null)" = "$1" ]; }
+within connections 1
+sleep 3
+check "a lost daemon is not tried again at once" connections 1
+check "a lost daemon is tried again 5 s after it was lost" within connections 2
 quit
 stop_daemons
 
