@@ -75,7 +75,7 @@ clock_goes_on() {
     sleep 1.2; [ "$(row 2)" != "$c2" ]
 }
 row_matches() { matches "$(row "$1")" "$2"; }
-quit() { tm send-keys -t "$pane" q; within shows 'status='; }
+quit() { tm send-keys -t "$pane" q; within shows '^status=[0-9]'; }   # the status line, not the command's echo
 
 # --- hamlib's dummies: an overlap rotator of -180..450 and a radio
 start_daemon rotctld; rot=$port
