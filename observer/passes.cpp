@@ -13,18 +13,25 @@
 // Relative to the earth, in whose frame the plane stands still, the
 // satellite moves at most at a speed V and accelerates at most at A (both
 // bounded from the orbit, below), so from a sample at a distance g (km)
-// from the plane, moving towards it at g' (km/s), nothing can cross the
+// from the plane, moving away from it at g' (km/s), nothing can cross the
 // plane before g / V seconds, nor before the time in which g + g' t - A t^2
-// / 2 reaches 0.  The search leaps the longer of the two, or step_seconds
-// when both are less.  Why no pass of step_seconds or more is leapt over: a
-// leap of a bound cannot pass a crossing at all; a step of step_seconds
-// from a sample below the horizon at t ends at t + step_seconds, inside any
-// pass that rises at r > t and sets at s >= r + step_seconds > t +
-// step_seconds, so that pass has a sample above the horizon, and the
-// halving between the two samples finds its rise.  Far below the horizon
-// the plane is thousands of km away and a low orbit's leaps last many
-// minutes; the acceleration's bound leaps far also where the satellite
-// skims along below the horizon, and from a rise almost to the set.
+// / 2 reaches 0.  Two more bounds hold before a rise: while the station's
+// up is tilted far enough from the orbit's plane no point of the orbit is
+// above the horizon, and that tilt changes no faster than the earth turns;
+// and on the station's side of the earth gravity only drives the satellite
+// down, so that the rest of the acceleration bounds the climb there.  Each
+// bound is a time within which no crossing can come.  The search leaps the
+// longest of them, or step_seconds when all are less.  Why no pass of
+// step_seconds or more is leapt over: a leap of a bound cannot pass a
+// crossing at all; a step of step_seconds from a sample below the horizon
+// at t ends at t + step_seconds, inside any pass that rises at r > t and
+// sets at s >= r + step_seconds > t + step_seconds, so that pass has a
+// sample above the horizon, and the search between the two samples finds
+// its rise.  Far below the horizon the plane is thousands of km away and a
+// low orbit's leaps last many minutes, and for hours while the station is
+// far from the orbit's plane; the acceleration's bound leaps far also where
+// the satellite skims along below the horizon, and from a rise almost to
+// the set.
 constexpr int step_seconds = 30;
 // Above the orbit's own speed at perigee and the earth's turning at
 // apogee: what drag, the model's perturbations and the velocity's
@@ -38,8 +45,8 @@ constexpr double radius_margin = 1.02;   // of apogee, for the plane's bound bel
 // and node_share of the earth's, and tilt_slack (rad) covers the wobble.
 constexpr double node_share = 0.1;
 constexpr double tilt_slack = 0.0175;
-// A speed (km/s) and an acceleration (km/s^2) that no satellite of the
-// model reaches relative to the earth, for a set whose orbit gives none.
+// A speed (km/s) and an acceleration (km/s^2) that no satellite near the
+// earth reaches relative to it, for a set whose orbit gives no bound.
 constexpr double escape_bound = 20, fall_bound = 0.05;
 // What the model's velocity may leave out (SGP's short-period rates), km/s.
 constexpr double rate_slack = 0.01;
@@ -93,13 +100,13 @@ struct sample {
     double turn[2];   // cosine and sine of the station's sidereal angle
 };
 
-// Takes satellite i's set and the station for a search from `from`.
 // SGP4's initialisation of the satellite searched last: the pass list
 // searches one satellite many times running (SGP initialises for every
 // computation, as in the table).
 static sgp4_state kept;
 static int keep_next;   // the next propagation's initialisation is to be kept
 
+// Takes satellite i's set and the station for a search.
 static void begin(int i)
 {
     set_of(i);
@@ -118,7 +125,7 @@ static void begin(int i)
     double perigee_speed = xke * sqrt((1 + eo) / (a * (1 - eo))) * xkmper / 60;
     double turning = earth_turn * a * (1 + eo) * xkmper;
     s_speed = speed_margin * (perigee_speed + turning);
-    if (!(s_speed > 0 && s_speed < escape_bound))
+    if (!(s_speed > 0 && std::isfinite(s_speed)))
         s_speed = escape_bound;
     // Gravity at perigee, and the turning frame's Coriolis and centrifugal
     // terms, in km/s^2.
@@ -126,7 +133,7 @@ static void begin(int i)
     const double perigee = a * (1 - eo) * xkmper;                    // km
     s_accel = speed_margin * (gm / (perigee * perigee) + 2 * earth_turn * s_speed +
                               earth_turn * earth_turn * a * (1 + eo) * xkmper);
-    if (!(s_accel > 0 && s_accel < fall_bound))
+    if (!(s_accel > 0 && std::isfinite(s_accel)))
         s_accel = fall_bound;
     // Without the pull to the centre: the turning frame's terms and the
     // earth's flattening (J2), at most three halves of J2 mu R^2 / r^4 and
@@ -150,9 +157,6 @@ static void begin(int i)
     s_tilt_rate = earth_turn * (cos(de2ra * lat) + node_share);
 }
 
-// The orbital state's satellite at `t` (seconds since 1970, with a
-// fraction): its height above the horizon plane, and with `angles` its
-// elevation and azimuth too (the search needs only the height's sign).
 // The station's horizon at the sidereal angle whose cosine and sine are
 // `c` and `n`: station_frame's, from the one at 0 turned about the pole
 // with station_frame's own products.
@@ -181,6 +185,9 @@ static void add_angles(sample *s)
         s->az += 360;
 }
 
+// The orbital state's satellite at `t` (seconds since 1970, with a
+// fraction): its height above the horizon plane, and with `angles` its
+// elevation and azimuth too (the search needs only the height's sign).
 static void place(double t, sample *s, int angles = 1)
 {
     double obs_t[3], horizon[3][3];
@@ -268,13 +275,13 @@ static double towards(const sample *s, int kind)
 // The first second after `lo` up to `hi` at which what is sought holds,
 // known to hold at `hi` and not at `lo` (their samples in `at_lo` and
 // `at_hi`, left at the two seconds either side of it).  The value's root
-// is taken by linear interpolation, the end kept twice running having
-// its value halved (the Illinois rule), so that two or three samples
-// usually do; halving after max_guesses.
+// is taken by linear interpolation, an end that stays while the other
+// moves twice running having its value halved (the Illinois rule), so
+// that two or three samples usually do; halving after max_guesses.
 static time_t refine(time_t lo, time_t hi, sample *at_lo, sample *at_hi, int kind, int angles)
 {
     double f_lo = towards(at_lo, kind), f_hi = towards(at_hi, kind);
-    int kept = 0, guesses = 0;   // kept: -1 the low end last time, 1 the high end
+    int last = 0, guesses = 0;   // the end that moved last: -1 the low one, 1 the high one
     sample s;
     while (hi - lo > 1) {
         time_t mid = lo + (hi - lo) / 2;
@@ -286,21 +293,21 @@ static time_t refine(time_t lo, time_t hi, sample *at_lo, sample *at_hi, int kin
         place((double)mid, &s, angles);
         if (holds(&s, kind)) {
             hi = mid, *at_hi = s, f_hi = towards(&s, kind);
-            if (kept == 1)
+            if (last == 1)
                 f_lo /= 2;
-            kept = 1;
+            last = 1;
         } else {
             lo = mid, *at_lo = s, f_lo = towards(&s, kind);
-            if (kept == -1)
+            if (last == -1)
                 f_hi /= 2;
-            kept = -1;
+            last = -1;
         }
     }
     return hi;
 }
 
 // The time (s) for which the height of a sample cannot reach the horizon:
-// the longer of the two bounds, seeking a rise or a set.
+// the longest of the bounds, seeking a rise or a set.
 static double leap_bound(const sample *s, int rise)
 {
     if (!s->placed)
