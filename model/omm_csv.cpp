@@ -19,6 +19,10 @@ struct csv_field {
 
 enum field_end { more_fields, line_ends, unclosed_quote, after_quote };
 
+// The bytes that end an unquoted field (a comma, a line end, the NUL after
+// the text), looked up in one step each: the reader's hot loop.
+static bool ends_field[256];
+
 // Reads the field at *p (which may be at the end of the text) and moves *p
 // past it and past the comma or line end after it.  Counts the line ends
 // crossed in *line.
@@ -70,8 +74,9 @@ static inline field_end read_field(const char **p, const char *end, csv_field *f
     const char *start = s;
     char c;
     for (;;) {
-        while ((c = *s) != ',' && c != '\n' && c != '\0')
+        while (!ends_field[(unsigned char)*s])
             s++;
+        c = *s;
         if (c != '\0' || s >= end)
             break;
         s++;
@@ -115,6 +120,7 @@ static void say(const omm_handler *to, const char *format, int a, int b = 0, int
 
 int omm_read_csv(const char *data, size_t size, const omm_handler *to)
 {
+    ends_field[(unsigned char)','] = ends_field[(unsigned char)'\n'] = ends_field[0] = true;
     const char *p = data, *end = data + size;
     int line = 1;
     if (size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)

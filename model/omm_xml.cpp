@@ -27,17 +27,33 @@ static int blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The first element named `name` from `n` on among its siblings: the
+// first letters told apart before the names are compared.
+static pugi::xml_node from_on(pugi::xml_node n, const char *name)
+{
+    for (; n; n = n.next_sibling()) {
+        const char *has = n.name();
+        if (has[0] == name[0] && strcmp(has, name) == 0)
+            return n;
+    }
+    return n;
+}
+
+static pugi::xml_node child(pugi::xml_node parent, const char *name)
+{
+    return from_on(parent.first_child(), name);
+}
+
 // The element of `part` named for column c: looked for from `after` on,
 // then from the start, for a file in another order.
 static pugi::xml_node element(pugi::xml_node part_node, pugi::xml_node *after, int c)
 {
     const char *name = omm_column_name[c];
-    for (pugi::xml_node n = *after; n; n = n.next_sibling())
-        if (strcmp(n.name(), name) == 0) {
-            *after = n.next_sibling();
-            return n;
-        }
-    return part_node.child(name);
+    pugi::xml_node n = from_on(*after, name);
+    if (!n)
+        return child(part_node, name);
+    *after = n.next_sibling();
+    return n;
 }
 
 // The line of byte `offset` of the text, from 1.
@@ -64,11 +80,11 @@ int omm_read_xml(char *data, size_t size, const omm_handler *to)
     }
     int records = 0;
     omm_record r;
-    for (pugi::xml_node omm : doc.child("ndm").children("omm")) {
-        pugi::xml_node segment = omm.child("body").child("segment");
-        pugi::xml_node data_node = segment.child("data");
-        const pugi::xml_node part_node[parts] = {segment.child("metadata"), data_node.child("meanElements"),
-                                                 data_node.child("tleParameters")};
+    for (pugi::xml_node omm = child(child(doc, "ndm"), "omm"); omm; omm = from_on(omm.next_sibling(), "omm")) {
+        pugi::xml_node segment = child(child(omm, "body"), "segment");
+        pugi::xml_node data_node = child(segment, "data");
+        const pugi::xml_node part_node[parts] = {child(segment, "metadata"), child(data_node, "meanElements"),
+                                                 child(data_node, "tleParameters")};
         for (int p = 0; p < parts; p++) {
             pugi::xml_node after = part_node[p].first_child();
             for (const signed char *c = columns_of[p]; *c >= 0; c++) {
