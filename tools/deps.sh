@@ -5,7 +5,7 @@
 set -euo pipefail
 want=(g++ cmake make libncurses-dev nlohmann-json3-dev libpugixml-dev)
 if [ "${1:-test}" != run ]; then
-    want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield groff-base libhamlib-utils)
+    want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield python3-astropy python3-numpy groff-base libhamlib-utils)
 fi
 if [ "${1:-test}" = package ]; then
     want+=(debhelper dpkg-dev lintian nlohmann-json3-dev libpugixml-dev)
