@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -328,6 +329,12 @@ int term_open(void)
         return 1;
     held_count = held_next = 0;
     input_ended = 0;
+    // The size is the terminal's own, now and after every resize: LINES and
+    // COLUMNS left in the environment by another terminal, which ncurses
+    // takes over the terminal's word, would draw the screen for a size it
+    // does not have.  (use_env(FALSE) also loses the resizes here.)
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
     term = newterm(nullptr, tty_out, tty_in);
     if (!term)
         return 1;

@@ -65,4 +65,17 @@ check "... and no request to enlarge it" eval '! shows "Terminal too small"'
 tm send-keys -t "$pane" q
 check "then q quits" within eval '! kill -0 "$pid" 2>/dev/null'
 
+# --- LINES and COLUMNS in the environment, of another terminal: the screen
+# is drawn for the terminal's own size all the same, then and after a resize
+for env in "COLUMNS=200 LINES=60" "COLUMNS=50 LINES=20"; do
+    start "$env $(run_bw home.qth)"
+    check "$env on 80 by 25: the whole header" within row_is 4 "^$head\$"
+    check "$env on 80 by 25: row 1" test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 km')"
+    check "$env on 80 by 25: the report under the table" row_is 19 '^ Orbit model: SGP'
+    tm resize-window -t "$pane" -x 60 -y 20
+    check "$env, made 60 by 20: the header ends with the last whole field" within row_is 4 "^${head:0:55}\$"
+    tm send-keys -t "$pane" q
+    check "$env: q quits with status 0" wait_for '^status=0$'
+done
+
 finish trials
