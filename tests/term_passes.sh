@@ -101,4 +101,30 @@ check "the table shows SOON's rise at the list's time" wait_for "^SOON .* AOS $r
 tm send-keys -t "$pane" q
 check "the table ends with status 0" wait_for 'status=0'
 
+# --- the clock set back six hours while tracking (an NTP correction): the
+# events are searched again for the new time.  The program's clock through
+# libfaketime reading a file, the frames' monotonic clock left alone.  Not
+# under faketime already (its FAKETIME wins over the file), nor under the
+# sanitizers (their runtime does not start under libfaketime).
+lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+if [ -z "${FAKETIME:-}" ] && [ -z "${BIRDWATCH_SANITIZED:-}" ] && [ -n "$lib" ]; then
+    at=$(date -u +%s)
+    echo "@$(date -u -d "@$at" '+%F %T')" > "$work"/clock
+    start "FAKETIME_TIMESTAMP_FILE=$work/clock FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=$lib $(run_bw home.qth)"
+    check "a faked clock: the table shows SOON's rise" wait_for "^SOON .* AOS $rise"
+    back=$((at - 6 * 3600 + 3))
+    (cd "$work" && "$bin" --passes --start "$(date -u -d "@$back" '+%F %T')" --hours=7 home.qth < /dev/null > back.txt 2> /dev/null)
+    first=$(awk '$1 == "SOON" { print; exit }' "$work"/back.txt)
+    if [ "$(echo "$first" | awk '{ print $3 }')" = "$(date -u -d "@$back" +%T)" ]; then
+        want="LOS $(echo "$first" | awk '{ print $8 }')"   # up at that time: its set
+    else
+        want="AOS $(echo "$first" | awk '{ print $3 }')"
+    fi
+    echo "@$(date -u -d "@$((at - 6 * 3600))" '+%F %T')" > "$work"/clock
+    check "six hours back: the clock line shows the new time" wait_for "$(date -u -d "@$((at - 6 * 3600))" '+%a %b %d %H:')"
+    check "six hours back: SOON's event searched again ($want)" wait_for "^SOON .* $want"
+    tm send-keys -t "$pane" q
+    check "... ends with status 0" wait_for 'status=0'
+fi
+
 finish passes
