@@ -88,31 +88,109 @@ time_t list_start(time_t now)
     return start_given ? start_time : now;
 }
 
-// An azimuth to a tenth of a degree, 0.0 to 359.9.
-static double tenths(double az)
+// The line is written by hand, not by printf: the list prints thousands of
+// lines a second, and printf's formatting of times and numbers cost as
+// much as a tenth of the search behind them.
+
+// `v` in `width` digits with leading zeros, at `p`; returns the end.
+static char *put_digits(char *p, long v, int width)
 {
-    double a = round(az * 10) / 10;
-    return a >= 360 ? a - 360 : a;
+    for (int k = width - 1; k >= 0; k--, v /= 10)
+        p[k] = (char)('0' + v % 10);
+    return p + width;
+}
+
+// `v` tenths as printf's "%*.1f" writes them, right-aligned in `width`.
+static char *put_tenths(char *p, long v, int width)
+{
+    char text[24];
+    int n = 0;
+    const int negative = v < 0;
+    if (negative)
+        v = -v;
+    text[n++] = (char)('0' + v % 10);
+    text[n++] = '.';
+    v /= 10;
+    do {
+        text[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (negative)
+        text[n++] = '-';
+    for (int k = n; k < width; k++)
+        *p++ = ' ';
+    while (n > 0)
+        *p++ = text[--n];
+    return p;
+}
+
+// An azimuth in tenths of a degree, 0.0 to 359.9.
+static char *put_azimuth(char *p, double az)
+{
+    long tenths = lround(az * 10);
+    return put_tenths(p, tenths >= 3600 ? tenths - 3600 : tenths, 5);
+}
+
+// The time of day of `t`, HH:MM:SS.
+static char *put_clock(char *p, time_t t)
+{
+    const long s = (long)(t % 86400 + 86400) % 86400;
+    p = put_digits(p, s / 3600, 2);
+    *p++ = ':';
+    p = put_digits(p, s / 60 % 60, 2);
+    *p++ = ':';
+    return put_digits(p, s % 60, 2);
 }
 
 void pass_line(char *line, int size, const char *name, const pass_times *pass, char seen)
 {
-    struct tm rise = {}, high = {}, set = {};
+    char text[line_size], shown[name_length + 1], *p = text;
+    printable(name, shown, sizeof shown);
+    int n = (int)strlen(shown);
+    memcpy(p, shown, (size_t)n);
+    p += n;
+    for (; n < name_length + 1; n++)
+        *p++ = ' ';
+    struct tm rise = {};
     gmtime_r(&pass->rise, &rise);
-    gmtime_r(&pass->high, &high);
-    gmtime_r(&pass->set, &set);
-    char shown[name_length + 1], rise_text[24], high_text[12], set_text[12], length[40];
-    strftime(rise_text, sizeof rise_text, "%Y-%m-%d %H:%M:%S", &rise);
-    strftime(high_text, sizeof high_text, "%H:%M:%S", &high);
-    strftime(set_text, sizeof set_text, "%H:%M:%S", &set);
-    const int s = (int)(pass->set - pass->rise);   // at most 240 hours
-    if (s < 3600)
-        snprintf(length, sizeof length, "%02d:%02d", s / 60, s % 60);
-    else
-        snprintf(length, sizeof length, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    snprintf(line, (size_t)size, "%-11s %s %5.1f %4.1f %s %5.1f %s %5.1f %-5s %c",
-             printable(name, shown, sizeof shown), rise_text, tenths(pass->rise_az), pass->high_el, high_text,
-             tenths(pass->high_az), set_text, tenths(pass->set_az), length, seen);
+    p = put_digits(p, rise.tm_year + 1900, 4);
+    *p++ = '-';
+    p = put_digits(p, rise.tm_mon + 1, 2);
+    *p++ = '-';
+    p = put_digits(p, rise.tm_mday, 2);
+    *p++ = ' ';
+    p = put_clock(p, pass->rise);
+    *p++ = ' ';
+    p = put_azimuth(p, pass->rise_az);
+    *p++ = ' ';
+    p = put_tenths(p, lround(pass->high_el * 10), 4);
+    *p++ = ' ';
+    p = put_clock(p, pass->high);
+    *p++ = ' ';
+    p = put_azimuth(p, pass->high_az);
+    *p++ = ' ';
+    p = put_clock(p, pass->set);
+    *p++ = ' ';
+    p = put_azimuth(p, pass->set_az);
+    *p++ = ' ';
+    // The length: MM:SS, or H:MM:SS from an hour, up to 240 hours; padded
+    // to five.
+    const long s = (long)(pass->set - pass->rise);
+    char *length = p;
+    if (s >= 3600) {
+        const long hours = s / 3600;
+        p = put_digits(p, hours, hours >= 100 ? 3 : hours >= 10 ? 2 : 1);
+        *p++ = ':';
+    }
+    p = put_digits(p, s < 3600 ? s / 60 : s / 60 % 60, 2);
+    *p++ = ':';
+    p = put_digits(p, s % 60, 2);
+    while (p - length < 5)
+        *p++ = ' ';
+    *p++ = ' ';
+    *p++ = seen;
+    *p = '\0';
+    snprintf(line, (size_t)size, "%s", text);
 }
 
 // The next pass of satellite i from `from` whose highest elevation reaches
