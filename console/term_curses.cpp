@@ -276,6 +276,26 @@ static void invalidate(void)
     clearok(curscr, TRUE);
 }
 
+constexpr int type_shown = 40;   // characters of TERM in a message
+
+// Why the terminal that TERM names cannot be used: no type, one not known
+// here (terminfo has none), or one that cannot place the cursor.
+static const char *unusable(int known)
+{
+    static char why[type_shown + 64];
+    const char *type = getenv("TERM");
+    if (!type || !type[0])
+        return "TERM is not set";
+    char shown[type_shown + 1];
+    int n = 0;
+    for (; type[n] && n < type_shown; n++)
+        shown[n] = type[n] >= ' ' && type[n] <= '~' ? type[n] : '?';
+    shown[n] = '\0';
+    snprintf(why, sizeof why, known ? "TERM=%s cannot place the cursor" : "TERM=%s is not a terminal type known here",
+             shown);
+    return why;
+}
+
 const char *term_find(void)
 {
     if (tty_fd >= 0)
@@ -291,7 +311,7 @@ const char *term_find(void)
         del_curterm(cur_term);
     if (!usable) {
         close(fd);
-        return "cannot use this terminal (is TERM set?)";
+        return unusable(known);
     }
     int in_fd = dup(fd);
     tty_out = fdopen(fd, "w");

@@ -78,4 +78,19 @@ for env in "COLUMNS=200 LINES=60" "COLUMNS=50 LINES=20"; do
     check "$env: q quits with status 0" wait_for '^status=0$'
 done
 
+# --- a terminal the program cannot use: the message says what is wrong
+# with TERM, status 1, before anything is loaded
+for case in "dumb:birdwatch: TERM=dumb cannot place the cursor" \
+            "no-such-terminal:birdwatch: TERM=no-such-terminal is not a terminal type known here" \
+            ":birdwatch: TERM is not set"; do
+    type=${case%%:*}
+    want=${case#*:}
+    start "TERM='$type' $work/bw home.qth 2> refused.txt; echo status=\$?"
+    check "TERM='$type': status 1" wait_for '^status=1$'
+    check "TERM='$type': says $want" test "$(cat "$work"/refused.txt)" = "$want"
+done
+start "env -u TERM $work/bw home.qth 2> refused.txt; echo status=\$?"
+check "no TERM: status 1" wait_for '^status=1$'
+check "no TERM: says so" test "$(cat "$work"/refused.txt)" = "birdwatch: TERM is not set"
+
 finish trials
