@@ -169,7 +169,8 @@ for term in dumb unset; do
     [ "$term" = unset ] && set_term="unset TERM;" || set_term="TERM=$term; export TERM;"
     start "$set_term '$bin' home.qth > out.txt 2> err.txt < /dev/null; echo status=\$?" "$geo"
     check "TERM $term: status 1" wait_for '^status=1$'
-    check "TERM $term: the message of an unusable terminal" grep -q '^birdwatch: cannot use this terminal' "$geo"/err.txt
+    [ "$term" = unset ] && said='TERM is not set' || said="TERM=$term cannot place the cursor"
+    check "TERM $term: the message of an unusable terminal" grep -q "^birdwatch: $said\$" "$geo"/err.txt
     check "TERM $term: before anything is loaded" test ! -s "$geo"/out.txt
 done
 
