@@ -109,6 +109,7 @@ int link_address(int id, const char *host_port)
     l.used = 1;
     l.phase = phase_down;
     l.due_ms = 0;
+    l.problem[0] = '\0';
     return 1;
 }
 
@@ -281,7 +282,9 @@ static void take_input(link_record &l)
             return;
         }
         if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            if (errno == ECONNRESET)   // closed with our command unread
+                lose(l, "connection closed");
+            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 lose(l, strerror(errno));
             return;
         }

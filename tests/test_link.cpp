@@ -1,0 +1,204 @@
+// The line protocol of hamlib's daemons over a real socket of 127.0.0.1:
+// the test plays the daemon, answering in pieces, with errors, slowly, or
+// not at all, and drives the link as the frame's poll does.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "../control/link.h"
+
+namespace {
+
+long now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000;
+}
+
+// A listening socket on a free port of 127.0.0.1; closed with the fixture.
+struct Daemon : ::testing::Test {
+    int server = -1, peer = -1;
+    int port = 0;
+    void SetUp() override
+    {
+        server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(server, (sockaddr *)&a, sizeof a), 0);
+        ASSERT_EQ(listen(server, 2), 0);
+        socklen_t n = sizeof a;
+        getsockname(server, (sockaddr *)&a, &n);
+        port = ntohs(a.sin_port);
+        ASSERT_TRUE(link_address(link_rotator, ("127.0.0.1:" + std::to_string(port)).c_str()));
+    }
+    void TearDown() override
+    {
+        link_close_all();
+        if (peer >= 0)
+            close(peer);
+        close(server);
+    }
+    // Frames of the program for up to `ms`: ticks and the poll, until `done`.
+    template <class F> void frames(long ms, F done)
+    {
+        long end = now_ms() + ms;
+        while (now_ms() < end && !done()) {
+            link_tick(link_rotator, now_ms());
+            pollfd fds[watch_room_here];
+            int n = link_fill(fds, watch_room_here);
+            poll(fds, (nfds_t)n, 10);
+            link_serve(fds, n);
+        }
+    }
+    static constexpr int watch_room_here = 4;
+    void connect_and_accept()
+    {
+        unsigned before = link_session(link_rotator);
+        frames(500, [&] { return link_session(link_rotator) != before; });
+        ASSERT_NE(link_session(link_rotator), before);
+        peer = accept(server, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(link_idle(link_rotator));
+    }
+    std::string received()
+    {
+        char text[256];
+        ssize_t n = recv(peer, text, sizeof text - 1, MSG_DONTWAIT);
+        return n > 0 ? std::string(text, (size_t)n) : "";
+    }
+    void say(const char *text) { ASSERT_EQ(send(peer, text, strlen(text), 0), (ssize_t)strlen(text)); }
+};
+
+TEST_F(Daemon, AnswersOfEachKindEvenInPieces)
+{
+    connect_and_accept();
+    const struct {
+        const char *command;
+        int kind, values;
+        const char *pieces[3];   // what the daemon writes, one write each
+        int report;
+        int lines;
+        const char *last;
+    } cases[] = {
+        {"p", answer_values, 2, {"123.40\n", "45.", "60\n"}, 0, 2, "45.60"},
+        {"P 10.00 20.00", answer_report, 0, {"RPRT 0\n", nullptr, nullptr}, 0, 1, "RPRT 0"},
+        {"P 500.00 10.00", answer_report, 0, {"RPRT -1\n", nullptr, nullptr}, -1, 1, "RPRT -1"},
+        {"p", answer_values, 2, {"RPRT -11\n", nullptr, nullptr}, -11, 1, "RPRT -11"},   // a get that fails
+        {"\\dump_state", answer_done, 0, {"1\n1\nmin_az=-180.000000\r\n", "max_az=450.000000\n", "done\n"}, 0, 5, "done"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(link_send(link_rotator, c.command, c.kind, c.values, now_ms())) << c.command;
+        EXPECT_FALSE(link_idle(link_rotator));
+        frames(200, [&] { return !received().empty(); });
+        for (const char *piece : c.pieces) {
+            if (!piece)
+                break;
+            say(piece);
+            frames(30, [] { return false; });   // the next piece comes in another frame
+        }
+        frames(300, [&] { return link_idle(link_rotator); });
+        EXPECT_TRUE(link_answered(link_rotator)) << c.command;
+        EXPECT_FALSE(link_answered(link_rotator)) << "once only";
+        EXPECT_EQ(link_report(link_rotator), c.report) << c.command;
+        EXPECT_EQ(link_lines(link_rotator), c.lines) << c.command;
+        EXPECT_STREQ(link_line(link_rotator, c.lines - 1), c.last) << c.command;
+        EXPECT_STREQ(link_problem(link_rotator), "") << c.command;
+    }
+}
+
+TEST_F(Daemon, LostWhenSilentSlowOrClosedMidLineAndTriedAgainAfterFiveSeconds)
+{
+    const struct {
+        const char *what;
+        const char *says;   // before it goes quiet, or closes when `closes`
+        int closes;
+        const char *problem;
+    } cases[] = {
+        {"never answering", "", 0, "no answer, trying again"},
+        {"half an answer, then nothing", "12", 0, "no answer, trying again"},
+        {"closing in the middle of a line", "12", 1, "connection closed, trying again"},
+    };
+    for (const auto &c : cases) {
+        connect_and_accept();
+        long sent = now_ms();
+        ASSERT_TRUE(link_send(link_rotator, "p", answer_values, 2, sent));
+        if (c.says[0])
+            say(c.says);
+        if (c.closes) {
+            close(peer);
+            peer = -1;
+        }
+        frames(answer_ms + 500, [&] { return link_problem(link_rotator)[0] != '\0'; });
+        long lost = now_ms();
+        EXPECT_STREQ(link_problem(link_rotator), c.problem) << c.what;
+        EXPECT_FALSE(link_answered(link_rotator)) << c.what;
+        if (!c.closes) {
+            EXPECT_GE(lost - sent, answer_ms) << c.what << ": a second to answer";
+            EXPECT_LT(lost - sent, answer_ms + 500) << c.what;
+        }
+        if (peer >= 0)
+            close(peer);
+        peer = -1;
+        // Not again before 5 s have passed; then once.
+        unsigned before = link_session(link_rotator);
+        frames(retry_ms - 300, [&] { return link_session(link_rotator) != before; });
+        EXPECT_EQ(link_session(link_rotator), before) << c.what << ": too soon";
+        frames(1000, [&] { return link_session(link_rotator) != before; });
+        EXPECT_NE(link_session(link_rotator), before) << c.what << ": not tried again";
+        peer = accept(server, nullptr, nullptr);
+        close(peer);
+        peer = -1;
+        link_close_all();
+        ASSERT_TRUE(link_address(link_rotator, ("127.0.0.1:" + std::to_string(port)).c_str()));
+    }
+}
+
+TEST(Link, RefusedAndAddresses)
+{
+    const struct {
+        const char *text;
+        int ok;
+        const char *where;
+    } addresses[] = {
+        {"4533", 1, "localhost:4533"}, {"127.0.0.1:4532", 1, "127.0.0.1:4532"}, {"[::1]:4533", 1, "::1:4533"},
+        {"localhost:65535", 1, "localhost:65535"}, {"70000", 0, ""}, {":4533", 0, ""}, {"host:", 0, ""},
+        {"0", 0, ""}, {"45x", 0, ""}, {"no.such.host.invalid:4533", 0, ""},
+    };
+    for (const auto &a : addresses) {
+        EXPECT_EQ(link_address(link_radio, a.text), a.ok) << a.text;
+        if (a.ok) {
+            EXPECT_STREQ(link_where(link_radio), a.where) << a.text;
+        }
+    }
+    // Nothing listens on a port just freed: refused, said at once.
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, (sockaddr *)&a, sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, (sockaddr *)&a, &n);
+    close(s);
+    ASSERT_TRUE(link_address(link_radio, ("127.0.0.1:" + std::to_string(ntohs(a.sin_port))).c_str()));
+    long end = now_ms() + 500;
+    while (now_ms() < end && !link_problem(link_radio)[0]) {
+        link_tick(link_radio, now_ms());
+        pollfd fds[4];
+        int k = link_fill(fds, 4);
+        poll(fds, (nfds_t)k, 10);
+        link_serve(fds, k);
+    }
+    EXPECT_STREQ(link_problem(link_radio), "connection refused, trying again");
+    link_close_all();
+}
+
+}   // namespace
