@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a clean copy of the tree (the files git
-# tracks or would track, as they stand in the work tree: no build folder),
+# tracks, as they stand in the work tree: no build folder, no stray file),
 # checks it with lintian and what
 # it holds, and prints the path of the .deb.  The copy goes to build-deb/,
 # where dpkg-buildpackage also writes its results (into the copy's parent).
@@ -20,8 +20,8 @@ out=$PWD/build-deb
 tree=$out/birdwatch-$version
 rm -rf "$out"
 mkdir -p "$tree"
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
-    if [ -e "$f" ]; then cp --parents -t "$tree" "$f"; fi
+git ls-files -z | while IFS= read -r -d '' f; do
+    if [ -e "$f" ]; then cp --parents -t "$tree" -- "$f"; fi
 done
 # At most eight jobs: the machine is shared.
 jobs=$(nproc); [ "$jobs" -le 8 ] || jobs=8
