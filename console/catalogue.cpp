@@ -771,7 +771,7 @@ int catalogue_row(int e)
     return -1;
 }
 
-int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size)
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file)
 {
     static held_set old_held[max_birds];
     static int8_t old_has[max_birds];
@@ -787,6 +787,7 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
         memcpy(held, old_held, sizeof held);
         memcpy(has_set, old_has, sizeof has_set);
         snprintf(why, why_size, "%s", first_fault);
+        *bad_file = bad;
         return -1;
     }
     compact(0);

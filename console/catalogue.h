@@ -55,9 +55,9 @@ void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
 // newest of the set it has and the files' sets; one that had none and has
 // one now joins the table in list order.  Says nothing in the report.
 // Returns the number of satellites of the table whose set is new; -1 when
-// a file cannot be read or holds no sets, and then nothing changes and
-// `why` says which and why.
-int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size);
+// a file cannot be read or holds no sets, and then nothing changes, `why`
+// says which and why, and *bad_file is its index.
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file);
 // The list entry of row i of the table, and the row of list entry e (-1
 // when it has none): to keep a satellite in view when rows join.
 int catalogue_entry(int i);

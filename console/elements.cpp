@@ -194,26 +194,36 @@ int follow_elements(time_t now, int *offset)
 
     FILE *stream[max_element_files];
     const char *names[max_element_files];
+    int which[max_element_files];
+    file_look before[max_element_files];
     int n = 0;
     for (int k = 0; k < files; k++) {
         if (!changing[k])
             continue;
         file_look opened_as = seen[k];
         stream[n] = open_regular(path[k], &opened_as);
-        names[n++] = name[k];
+        names[n] = name[k];
+        which[n] = k;
+        before[n++] = loaded[k];
         // Read as it is now; a later change is a change again.
         loaded[k] = opened_as;
         changing[k] = 0;
     }
     const int top = birds > 0 ? catalogue_entry(*offset) : -1;
     char why[notice_size];
-    int updated = reload_catalogue(n, stream, names, why, sizeof why);
+    int bad = -1;
+    int updated = reload_catalogue(n, stream, names, why, sizeof why, &bad);
     for (int k = 0; k < n; k++)
         if (stream[k])
             fclose(stream[k]);
 
     char line[2 * notice_size];   // notice_set cuts it
     if (updated < 0) {
+        // The others read with it count as not read: taken a second later,
+        // without the file that could not be used.
+        for (int k = 0; k < n; k++)
+            if (k != bad)
+                loaded[which[k]] = before[k];
         snprintf(line, sizeof line, " %s; the sets in use are kept", why);
         notice_set(notice_elements, line);
         fault_shown = 1;

@@ -127,3 +127,41 @@ TEST(Elements, AFileThatCannotBeUsedChangesNothing)
         EXPECT_EQ(kdays[0], 334.0) << c.what;
     }
 }
+
+TEST(Elements, OfTwoFilesChangedTogetherTheGoodOneIsTakenWithoutTheOther)
+{
+    temp_dir dir;
+    dir.write("sat-id.dat", "ISS 25544\nCSS 48274\n");
+    dir.write("a.tle", set("25544", "332.00000000"));
+    dir.write("b.tle", set("48274", "332.00000000"));
+    forget_elements();
+    forget_folder();
+    take_folder(dir.path.c_str());
+    ASSERT_TRUE(take_elements(dir.file("a.tle").c_str()));
+    ASSERT_TRUE(take_elements(dir.file("b.tle").c_str()));
+    FILE *sat_id = fopen(dir.file("sat-id.dat").c_str(), "r");
+    ASSERT_EQ(open_elements(), 0);
+    load_elements(sat_id, nullptr);
+    fclose(sat_id);
+    ASSERT_EQ(birds, 2);
+    int offset = 0;
+    follow_elements(nov28, &offset);
+    dir.write("a.new", set("25544", "333.00000000"));
+    rename(dir.file("a.new").c_str(), dir.file("a.tle").c_str());
+    dir.write("b.new", "");
+    rename(dir.file("b.new").c_str(), dir.file("b.tle").c_str());
+    follow_elements(nov28 + 1, &offset);
+    EXPECT_EQ(follow_elements(nov28 + 2, &offset), 0);
+    EXPECT_NE(std::string(notice_shown()).find("b.tle holds no element sets; the sets in use are kept"),
+              std::string::npos)
+        << notice_shown();
+    EXPECT_EQ(kdays[0], 332.0);
+    follow_elements(nov28 + 3, &offset);
+    EXPECT_EQ(follow_elements(nov28 + 4, &offset), 1);
+    EXPECT_EQ(kdays[0], 333.0);   // a.tle's new set, without b.tle
+    EXPECT_EQ(kdays[1], 332.0);
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 00:00:04 UTC: 1 satellite updated");
+    forget_elements();
+    forget_folder();
+    notice_set(notice_elements, "");
+}
