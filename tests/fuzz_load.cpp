@@ -39,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         load_catalogue(sat_id, keps_data, quiet);
         fclose(sat_id);
         fclose(keps_data);
+        // The same file read again, as while tracking: the table keeps its
+        // satellites, each with the newest of its sets.
+        const int16_t before = birds;
+        FILE *again = stream(keps, keps_size);
+        const char *name = "keps.dat";
+        char why[160];
+        int bad;
+        int updated = reload_catalogue(1, &again, &name, why, sizeof why, &bad);
+        fclose(again);
+        if (birds != before || updated > 0)
+            __builtin_trap();
 
         // Every kept satellite has a loaded set inside the model's domain and a
         // padded name.
