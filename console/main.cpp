@@ -36,10 +36,30 @@ static FILE *open_input(const char *name)
     return f;
 }
 
+// What the program printed on the standard output (the help, the version,
+// the pass list) reached it: else the reason on the standard error and
+// status 1, so that a list lost to a full disk or a closed output is not
+// taken for one printed.
+static int written(int status)
+{
+    // The reason is the flush's, or that of the write that failed before
+    // it (the pass list flushes its own lines).
+    const int before = errno;
+    errno = 0;
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return status;
+    const int fault = errno ? errno : before;
+    fprintf(stderr, "birdwatch: cannot write to the standard output%s%s\n", fault ? ": " : "",
+            fault ? strerror(fault) : "");
+    return 1;
+}
+
 int main(int argc, char **argv)
 {
     atexit(exit_function1);
     int status = parse_options(argc, argv);
+    if (status == 0)
+        return written(status);
     if (status >= 0)
         return status;
     if (choose_folder() != 0)
@@ -71,7 +91,7 @@ int main(int argc, char **argv)
         report_end_line();
         fputc('\n', stderr);
         print_passes(stdout, from);
-        return 0;
+        return written(0);
     }
     // The messages stay on the terminal's normal screen: end their line, so
     // that the shell's prompt starts a line of its own after the run.

@@ -64,6 +64,20 @@ check "station asked for: status 0" test "$rc" = 0
 check "... the prompt on the standard error" grep -q 'Station data found in file:' "$work"/err.txt
 check "... the list on the output, alone" cmp -s "$work"/out.txt "$work"/day.txt
 
+
+# --- an output that cannot be written: a list lost is a failure, said so
+# (the help and the version too, as in every GNU program)
+while IFS='|' read -r what args redirect reason; do
+    (cd "$work" && eval "\"\$bin\" $args < /dev/null 2> err.txt $redirect"); rc=$?
+    check "$what: status 1" test "$rc" = 1
+    check "$what: the reason on the standard error" \
+        grep -qx "birdwatch: cannot write to the standard output$reason" "$work"/err.txt
+done <<CASES
+the list to a full device|--passes --start '$start_text' home.qth|> /dev/full|: No space left on device
+the list to a closed output|--passes --start '$start_text' home.qth|>&-|: Bad file descriptor
+the help to a full device|--help|> /dev/full|: No space left on device
+the version to a closed output|--version|>&-|: Bad file descriptor
+CASES
 # --- values the options cannot take: status 2, the message, no list
 try="Try 'birdwatch --help' for more information."
 while IFS='|' read -r option value takes; do
