@@ -206,23 +206,21 @@ static int search_next(time_t b)
     return 0;
 }
 
-// The passes as they come: the satellite up that rose first, kept until it
-// sets; while none is up, the one that rises next; -1 while unknown.
-static int choose(int keep)
+int choose_followed(const follow_view &v, int keep)
 {
-    if (keep >= 0 && up_seen[keep] == 1)
+    if (keep >= 0 && keep < v.count && v.up[keep] == 1)
         return keep;
     int best = -1, any_up = 0;
-    for (int i = 0; i < birds; i++)
-        if (up_seen[i] == 1) {
+    for (int i = 0; i < v.count; i++)
+        if (v.up[i] == 1) {
             any_up = 1;
-            if (best < 0 || rose_at[i] < rose_at[best])
+            if (best < 0 || v.rose_at[i] < v.rose_at[best])
                 best = i;
         }
     if (any_up)
         return best;
-    for (int i = 0; i < birds; i++)
-        if (rise_known[i] == 1 && (best < 0 || next_rise[i] < next_rise[best]))
+    for (int i = 0; i < v.count; i++)
+        if (v.rise_known[i] == 1 && (best < 0 || v.next_rise[i] < v.next_rise[best]))
             best = i;
     return best;
 }
@@ -259,7 +257,8 @@ void follow_step(timespec now)
         int left = 1;
         while (left && monotonic_ns() - start < search_budget_ns)
             left = search_next(b);
-        chosen = left ? current : choose(current);   // the choice waits for the searches
+        const follow_view view = {birds, up_seen, rose_at, rise_known, next_rise};
+        chosen = left ? current : choose_followed(view, current);   // the choice waits for the searches
     }
     if (chosen != current) {
         current = chosen;

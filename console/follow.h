@@ -14,6 +14,22 @@ int take_follow(const char *name);
 int follow_known(void);
 const char *follow_given(void);
 
+// What the choice of the satellite to follow looks at, for each of `count`
+// satellites: up (1), down (0) or not yet looked at (-1); for one up, when
+// its pass rose; for one down, whether its next rise is known (1; 2: none
+// within a day) and when (seconds since 1970, UTC).
+struct follow_view {
+    int count;
+    const signed char *up;
+    const time_t *rose_at;
+    const signed char *rise_known;
+    const time_t *next_rise;
+};
+// The passes as they come: `keep` while it is up; else of those up the one
+// that rose first (the first listed on a tie); while none is up, the one
+// that rises next; -1 when there is none.
+int choose_followed(const follow_view &view, int keep);
+
 // The catalogue was loaded again: indices and passes are looked up afresh;
 // the satellite followed goes on being followed when it is still there.
 void follow_forget(void);

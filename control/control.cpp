@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <poll.h>
+
 #include "link.h"
 #include "pointing.h"
 #include "steer.h"
@@ -139,4 +141,12 @@ int control_fill(struct pollfd *fds, int room)
 void control_serve(const struct pollfd *fds, int count)
 {
     link_serve(fds, count);
+    // An answer, a connection made or lost: the next command goes now, not
+    // at the next frame, so that a read of the dial and the retune after it
+    // follow each other closely.
+    for (int k = 0; k < count; k++)
+        if (fds[k].revents != 0) {
+            control_step();
+            return;
+        }
 }

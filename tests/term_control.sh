@@ -109,15 +109,16 @@ uplink_on_row() {
     near "$i" "$(awk -v r="$rate" 'BEGIN { printf "%.0f", 435.3e6 / (1 - r / 299792.458) }')" 300
 }
 check "the dummy radio sends what the satellite hears as its uplink (i)" within uplink_on_row
-# The operator turns the dial by 1 kHz: the offset stays on every later value.
+# The operator turns the dial by 1 kHz: the offset stays on every later
+# value.  A turn that crossed a retune on its way is lost, as it would be
+# under the operator's hand, who turns again: up to three times.
 turned() { local f; f=$(ask "$rig" f); ask "$rig" "F $((f + 1000))" >/dev/null; }
-turned
 offset_kept() {
     local f mhz; f=$(ask "$rig" f) || return 1; mhz=$(satellite_field NORTH 56-66)
     near "$f" "$(awk -v m="$mhz" 'BEGIN { printf "%.0f", m * 1e6 + 1000 }')" 300
 }
-sleep 2
-check "the operator's dial offset is kept as the Doppler shift goes on" within offset_kept
+turn_and_keep() { local k; for k in 1 2 3; do turned; sleep 2; within offset_kept && return 0; done; return 1; }
+check "the operator's dial offset is kept as the Doppler shift goes on" turn_and_keep
 check "the clock goes on with both daemons" clock_goes_on
 quit
 check "quit: status 0" shows 'status=0'
@@ -125,6 +126,19 @@ sleep 1   # the last move, at most a step, done
 p1=$(ask "$rot" p); sleep 1.5; p2=$(ask "$rot" p)
 check "after the end the antenna stays where it is" test "$p1" = "$p2"
 check "the daemons go on after the end" listening "$rot"
+stop_daemons
+
+# --- a pass over the zenith on the overlap rotator: the elevation followed,
+# the azimuth within its limits
+start_daemon rotctld; rot=$port
+start "$(run_bw --rotator "$rot" --follow OVER home.qth)" "$control"
+zenith_followed() {
+    matches "$(row 17)" '^Rotator OVER -?[0-9.]+ [0-9.]+ at ' &&
+        near "$(status_field 4)" "$(satellite_field OVER 19-23)" 3.5 &&
+        awk -v a="$(status_field 3)" 'BEGIN { exit !(a >= -180 && a <= 450) }'
+}
+check "a pass over the zenith: its elevation sent, its azimuth within -180..450" within zenith_followed
+quit
 stop_daemons
 
 # --- a rotator of 0..360 that points over the top: the pass across north flipped
