@@ -540,13 +540,16 @@ static char *read_all(FILE *f, size_t *size)
 // the number of sets or records it holds, of any satellite; -1 when it
 // cannot be read.  The first fault of the file itself, if any, is left in
 // first_fault.
-static int scan_file(FILE *file, const char *name)
+static int scan_file(FILE *file, const char *name, const char *unread)
 {
     size_t size = 0;
     first_fault[0] = '\0';
     char *data = file ? read_all(file, &size) : nullptr;
     if (!data) {
-        snprintf(first_fault, sizeof first_fault, "%s cannot be read", name);
+        if (unread)
+            snprintf(first_fault, sizeof first_fault, "%s cannot be read (%s)", name, unread);
+        else
+            snprintf(first_fault, sizeof first_fault, "%s cannot be read", name);
         tell("%s", first_fault);
         return -1;
     }
@@ -733,7 +736,8 @@ int listed_entries(void)
     return listed;
 }
 
-void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report)
+void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report,
+                          const char *const *unread)
 {
     report_start(report);
     quiet = 0;
@@ -744,7 +748,7 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
     else
         snprintf(looked_in, sizeof looked_in, "%s", files == 1 ? name[0] : "the element files");
     for (int k = 0; k < files; k++)
-        scan_file(file[k], name[k]);
+        scan_file(file[k], name[k], unread ? unread[k] : nullptr);
     compact(1);
     // The searches of rises and sets take their sets from here.
     event_source(use_set);
@@ -771,7 +775,8 @@ int catalogue_row(int e)
     return -1;
 }
 
-int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file)
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
+                     const char *const *unread)
 {
     static held_set old_held[max_birds];
     static int8_t old_has[max_birds];
@@ -780,7 +785,7 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
     quiet++;
     int bad = -1;
     for (int k = 0; k < files && bad < 0; k++)
-        if (scan_file(file[k], name[k]) <= 0)
+        if (scan_file(file[k], name[k], unread ? unread[k] : nullptr) <= 0)
             bad = k;
     quiet--;
     if (bad >= 0) {

@@ -47,8 +47,10 @@ extern int16_t birds;
 // number share that set.  Starts the start-up report, printed on `report`:
 // loading messages, entries left out and why, faults of the files, of their
 // records and of the list.  `name` gives the files' names for the messages;
-// a file that is nullptr cannot be read.
-void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report);
+// a file that is nullptr cannot be read, for the reason `unread` gives
+// (when it is not nullptr).
+void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report,
+                          const char *const *unread = nullptr);
 // The same with the one file "keps.dat".
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
 // Reads element files again while tracking: each listed satellite takes the
@@ -57,7 +59,8 @@ void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
 // Returns the number of satellites of the table whose set is new; -1 when
 // a file cannot be read or holds no sets, and then nothing changes, `why`
 // says which and why, and *bad_file is its index.
-int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file);
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
+                     const char *const *unread = nullptr);
 // The list entry of row i of the table, and the row of list entry e (-1
 // when it has none): to keep a satellite in view when rows join.
 int catalogue_entry(int i);

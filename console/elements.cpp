@@ -83,16 +83,19 @@ static int same(const file_look &a, const file_look &b)
 }
 
 // Opens an element file for reading when it is a regular file: nothing
-// that could block (a FIFO put in its place) is opened.  nullptr otherwise.
-static FILE *open_regular(const char *p, file_look *as)
+// that could block (a FIFO put in its place) is opened.  nullptr otherwise,
+// and *why says why.
+static FILE *open_regular(const char *p, file_look *as, const char **why)
 {
     int fd = open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        *why = strerror(errno);
         return nullptr;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        errno = EINVAL;
+        *why = "not a regular file";
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -104,6 +107,7 @@ static FILE *open_regular(const char *p, file_look *as)
 }
 
 static FILE *stream_at_start[max_element_files];
+static const char *unread_at_start[max_element_files];   // why one did not open
 
 int open_elements(void)
 {
@@ -116,17 +120,16 @@ int open_elements(void)
     for (int k = 0; k < given_files; k++)
         if (find_file(given[k], path[files], path_size))
             strcpy(name[files++], given[k]);
-    int opened = 0, why = ENOENT;
+    int opened = 0;
     for (int k = 0; k < files; k++) {
-        stream_at_start[k] = open_regular(path[k], &loaded[k]);
-        if (stream_at_start[k])
-            opened++;
-        else
-            why = errno;
+        unread_at_start[k] = nullptr;
+        stream_at_start[k] = open_regular(path[k], &loaded[k], &unread_at_start[k]);
+        opened += stream_at_start[k] != nullptr;
         changing[k] = 0;
     }
     if (opened == 0) {
-        fprintf(stderr, "birdwatch: cannot open %s: %s\n", files ? path[0] : "keps.dat", strerror(why));
+        fprintf(stderr, "birdwatch: cannot open %s: %s\n", files ? path[0] : "keps.dat",
+                files ? unread_at_start[0] : strerror(ENAMETOOLONG));
         return 1;
     }
     return 0;
@@ -137,7 +140,7 @@ void load_elements(FILE *sat_id, FILE *report)
     const char *names[max_element_files];
     for (int k = 0; k < files; k++)
         names[k] = name[k];
-    load_catalogue_files(sat_id, files, stream_at_start, names, report);
+    load_catalogue_files(sat_id, files, stream_at_start, names, report, unread_at_start);
     for (int k = 0; k < files; k++)
         if (stream_at_start[k]) {
             fclose(stream_at_start[k]);
@@ -195,13 +198,15 @@ int follow_elements(time_t now, int *offset)
     FILE *stream[max_element_files];
     const char *names[max_element_files];
     int which[max_element_files];
+    const char *unread[max_element_files];
     file_look before[max_element_files];
     int n = 0;
     for (int k = 0; k < files; k++) {
         if (!changing[k])
             continue;
         file_look opened_as = seen[k];
-        stream[n] = open_regular(path[k], &opened_as);
+        unread[n] = nullptr;
+        stream[n] = open_regular(path[k], &opened_as, &unread[n]);
         names[n] = name[k];
         which[n] = k;
         before[n++] = loaded[k];
@@ -212,7 +217,7 @@ int follow_elements(time_t now, int *offset)
     const int top = birds > 0 ? catalogue_entry(*offset) : -1;
     char why[notice_size];
     int bad = -1;
-    int updated = reload_catalogue(n, stream, names, why, sizeof why, &bad);
+    int updated = reload_catalogue(n, stream, names, why, sizeof why, &bad, unread);
     for (int k = 0; k < n; k++)
         if (stream[k])
             fclose(stream[k]);

@@ -26,7 +26,7 @@ make 'SIX (CELESTRAK)' 123456 "$lon" --format csv > "$el"/six.csv
 make 'NINE' 987654321 "$lon" --format json > "$el"/nine.json
 make 'RS-44 & "X", Y' 100200 "$lon" --format csv-reordered > "$el"/comma.csv
 make 'XMLSAT' 200300 "$lon" --format xml > "$el"/sat.xml
-start "$(run_bw -e six.csv --elements nine.json -e comma.csv -e "$el"/sat.xml home.qth)" "$el"
+start "$(run_bw -e six.csv --elements nine.json -e comma.csv -e "$el"/sat.xml -e nosuch.json home.qth)" "$el"
 check "OMM files: the table" wait_for '^XMLSAT '
 check "a six-digit number from CSV: over the station" up_row SIX
 check "a nine-digit number from JSON: over the station" up_row NINE
@@ -34,6 +34,8 @@ check "columns in another order, a quoted name with a comma: over the station" u
 check "XML: over the station" up_row XMLSAT
 names_shown() { screen | sed -n 5,8p | cut -c1-11 | sed 's/ *$//' | tr '\n' ' '; }
 check "the table in list order" test "$(names_shown)" = 'SIX NINE COMMA XMLSAT '
+check "a file that is not there: said under the table, the others read" \
+    within shows '^ nosuch.json cannot be read (No such file or directory)$'
 check "the one left out: said under the table" \
     within shows '^ No Keplerian Data for MISSING     found in the element files$'
 tm send-keys -t "$pane" q
@@ -84,7 +86,7 @@ no_sets() { [ "$(row 3)" = ' keps.dat holds no element sets; the sets in use are
 check "a keps.dat without sets: said on row 3" within no_sets
 check "... and the table as it was" row_is 6 '^LATE '
 rm "$el"/keps.dat
-gone() { [ "$(row 3)" = ' keps.dat cannot be read; the sets in use are kept' ]; }
+gone() { [ "$(row 3)" = ' keps.dat cannot be read (No such file or directory); the sets in use are kept' ]; }
 check "keps.dat deleted: said on row 3" within gone
 check "... the table as it was" row_is 6 '^LATE '
 tm send-keys -t "$pane" q

@@ -99,8 +99,8 @@ TEST(Elements, AFileThatCannotBeUsedChangesNothing)
         const char *says;
     } cases[] = {
         {"no sets", "nothing here\n", " keps.dat holds no element sets; the sets in use are kept"},
-        {"deleted", "", " keps.dat cannot be read; the sets in use are kept"},
-        {"a FIFO", "fifo", " keps.dat cannot be read; the sets in use are kept"},
+        {"deleted", "", " keps.dat cannot be read (No such file or directory); the sets in use are kept"},
+        {"a FIFO", "fifo", " keps.dat cannot be read (not a regular file); the sets in use are kept"},
         {"JSON that does not parse", "[{", " keps.dat: parse error at line 1, column 3: syntax error while parsin"},
     };
     for (const auto &c : cases) {
