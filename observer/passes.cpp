@@ -452,15 +452,31 @@ static void highest(time_t rise, time_t set, const sample *at_rise, const sample
     // that is not.
     const sample *top = hi.climb > 0 ? &hi : &lo;
     time_t top_t = hi.climb > 0 ? b : a;
+    double top_el = top->el;
     if (lo.climb > 0 && hi.climb <= 0) {
         time_t t = refine(a, b, &lo, &hi, the_top, 1);
         top = hi.el > lo.el ? &hi : &lo;
         top_t = hi.el > lo.el ? t : t - 1;
+        top_el = top->el;
+        // Near the zenith the elevation turns within the second, by up to
+        // a degree a second: its highest is taken between the two whole
+        // seconds, where the climb passes 0 (near the zenith about linear
+        // in time, as the sine of the elevation is about quadratic).  The
+        // time and azimuth listed stay those of the nearer whole second:
+        // there the azimuth swings by tens of degrees a second.
+        sample peak;
+        const double part = lo.climb / (lo.climb - hi.climb);   // of the second
+        place((double)(t - 1) + part, &peak);
+        if (peak.placed && peak.el > top_el) {
+            top_el = peak.el;
+            top = part < 0.5 ? &lo : &hi;
+            top_t = part < 0.5 ? t - 1 : t;
+        }
     }
-    if (best.el > top->el)
-        top = &best, top_t = best_t;
+    if (best.el > top_el)
+        top = &best, top_t = best_t, top_el = best.el;
     pass->high = top_t;
-    pass->high_el = top->el;
+    pass->high_el = top_el;
     pass->high_az = top->az;
     if (set - rise > one_top_seconds)
         polish(rise, set, pass);
