@@ -267,8 +267,11 @@ def main():
             check('%s: highest %.1f at %+d s against %.2f at %+.1f s' % (name, p['high_el'], p['high'] - now,
                                                                           top_el, top_t - now),
                   abs(p['high'] - top_t) <= 5 and abs(p['high_el'] - top_el) <= 0.1 + 0.05)
-            offs = [az_off(p[k + '_az'], ref.look(p[k])[1]) for k in ('rise', 'high', 'set')]
-            check('%s: azimuths of rise, highest and set within 0.5 degree (%s)'
+            # An azimuth's error as an angle on the sky: near the zenith the
+            # azimuth swings by degrees for a few metres of position.
+            offs = [az_off(p[k + '_az'], ref.look(p[k])[1]) * math.cos(math.radians(ref.look(p[k])[0]))
+                    for k in ('rise', 'high', 'set')]
+            check('%s: azimuths of rise, highest and set within 0.5 degree on the sky (%s)'
                   % (name, ', '.join('%.2f' % o for o in offs)), max(offs) <= 0.5 + 0.05)
             letter, dark_lit, lit = seen(ref, sun, rise, set_)
             # A sunlit (or dark and sunlit) part of a few seconds may fall
