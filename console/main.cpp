@@ -85,6 +85,13 @@ int main(int argc, char **argv)
     status = check_late_options();
     if (status >= 0)
         return status;
+    // A list of no satellite is no list: a job that reads it must not take
+    // it for hours without a pass.  (The table waits for sets instead.)
+    if (list_passes && birds == 0) {
+        report_end_line();
+        fputs("birdwatch: no satellite to list: no entry of sat-id.dat has an element set\n", stderr);
+        return 1;
+    }
     char *named[] = {argv[0], (char *)station_arg};
     select_station(station_arg ? 2 : 1, named, stdin, list_passes ? stderr : term_asking());
     if (list_passes) {

@@ -78,6 +78,23 @@ the list to a closed output|--passes --start '$start_text' home.qth|>&-|: Bad fi
 the help to a full device|--help|> /dev/full|: No space left on device
 the version to a closed output|--version|>&-|: Bad file descriptor
 CASES
+# --- nothing to list: no entry of sat-id.dat has an element set (an empty
+# or wrong keps.dat); a cron job must not take it for a span without passes
+mkdir -p "$work"/nothing
+cp "$work"/home.qth "$work"/nothing/
+echo "FOO 12345" > "$work"/nothing/sat-id.dat
+while IFS='|' read -r what sets; do
+    printf '%b' "$sets" > "$work"/nothing/keps.dat
+    (cd "$work"/nothing && "$bin" --passes home.qth < /dev/null > out.txt 2> err.txt); rc=$?
+    check "$what: status 1" test "$rc" = 1
+    check "$what: said so" grep -qx 'birdwatch: no satellite to list: no entry of sat-id.dat has an element set' \
+        "$work"/nothing/err.txt
+    check "$what: nothing on the standard output" test ! -s "$work"/nothing/out.txt
+done <<CASES
+an empty keps.dat|
+a keps.dat without the listed satellite|$(head -3 "$example"/keps.dat | sed ':a;N;$!ba;s/\n/\\n/g')\\n
+CASES
+
 # --- values the options cannot take: status 2, the message, no list
 try="Try 'birdwatch --help' for more information."
 while IFS='|' read -r option value takes; do
