@@ -130,9 +130,9 @@ int check_late_options(void)
     if (follow_known())
         return -1;
     char shown[value_size];
-    // The start-up report's last line is still open on the terminal.
-    putchar('\n');
-    fflush(stdout);
+    // The start-up report's last line is still open, on the terminal or
+    // (with the pass list) on the standard error.
+    report_end_line();
     fprintf(stderr, "birdwatch: --follow takes a satellite tracked from sat-id.dat, not %s\n",
             printable(follow_given(), shown, sizeof shown));
     return usage_fault();

@@ -120,6 +120,12 @@ start|2026-01-01|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
 start|2026-01-01 00:00:00Z|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
 start|1969-12-31 23:59:59|a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099
 CASES
+# --follow is checked once the catalogue is loaded, the report's line open
+(cd "$work" && "$bin" --passes --follow NOPE home.qth < /dev/null > out.txt 2> err.txt); rc=$?
+check "--follow NOPE: status 2" test "$rc" = 2
+check "--follow NOPE: the message on a line of its own" \
+    grep -qx 'birdwatch: --follow takes a satellite tracked from sat-id.dat, not NOPE' "$work"/err.txt
+check "--follow NOPE: nothing on the standard output" test ! -s "$work"/out.txt
 (cd "$work" && "$bin" --passes --hours < /dev/null > out.txt 2> err.txt); rc=$?
 check "--hours without its value: status 2" test "$rc" = 2
 
