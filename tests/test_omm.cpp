@@ -71,11 +71,10 @@ static std::string iss_csv(const std::string &number = "25544", const std::strin
            ",U," + number + ",999,59715,9.0938E-5,4.674E-5,0\n";
 }
 
-// The shared copy of the example's 21 sets as OMM CSV, as CelesTrak writes
-// them; "" when it is not beside the source.
-static std::string shared_csv(void)
+// The example's 21 sets as OMM CSV, as CelesTrak writes them (tests/omm/keps.csv).
+static std::string example_csv(void)
 {
-    return read_file(std::string(BIRDWATCH_SOURCE) + "/../shared/data/keps.csv");
+    return read_file(std::string(BIRDWATCH_SOURCE) + "/tests/omm/keps.csv");
 }
 
 static std::vector<std::string> split(const std::string &s, char by)
@@ -180,9 +179,8 @@ static std::vector<double> positions(void)
 
 TEST(Omm, TheExampleSetsGiveTheSamePositionsInEveryFormat)
 {
-    const std::string csv = shared_csv();
-    if (csv.empty())
-        GTEST_SKIP() << "no ../shared/data/keps.csv beside the source";
+    const std::string csv = example_csv();
+    ASSERT_FALSE(csv.empty()) << "tests/omm/keps.csv is missing or empty";
     const std::string list = read_file(std::string(BIRDWATCH_SOURCE) + "/example/sat-id.dat");
     const std::string keps = read_file(std::string(BIRDWATCH_SOURCE) + "/example/keps.dat");
     const files formats[] = {{{"keps.csv", csv}}, {{"keps.json", json_from(csv)}}, {{"keps.xml", xml_from(csv)}}};
