@@ -214,8 +214,21 @@ long print_passes(FILE *out, time_t from)
     static signed char pending[max_birds];
     const time_t until = from + (time_t)list_hours * 3600;
     fprintf(out, "%s\n", header);
-    for (int i = 0; i < birds; i++)
+    for (int i = 0; i < birds; i++) {
         pending[i] = (signed char)next_pass(i, from, until, &next[i]);
+        // No pass because the model gives no position (a set that failed,
+        // decayed): said, as the table's row says it, lest the list be
+        // taken for one of a satellite that never rises.
+        double az, el;
+        if (!pending[i] && !look_at(i, (double)from, &az, &el)) {
+            char shown[name_length + 1];
+            printable(bird[i].name, shown, sizeof shown);
+            for (size_t n = strlen(shown); n > 0 && shown[n - 1] == ' '; n--)
+                shown[n - 1] = '\0';   // the name without the table's padding
+            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
+                    "none of its passes is listed\n", shown);
+        }
+    }
     long printed = 0;
     for (;;) {
         int first = -1;

@@ -95,6 +95,29 @@ an empty keps.dat|
 a keps.dat without the listed satellite|$(head -3 "$example"/keps.dat | sed ':a;N;$!ba;s/\n/\\n/g')\\n
 CASES
 
+# --- a set the model gives no position for at the start (SGP4: below the
+# surface at perigee, where its epoch is): the list says so, the others listed
+mkdir -p "$work"/failing
+cp "$work"/home.qth "$work"/failing/
+$python - "$here" "$work"/failing "$now" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make_sets
+folder, now = sys.argv[2], int(sys.argv[3])
+sets = [('SOON', make_sets.over(90001, 52.2053, 0.1218, now + 600, 65.0, 15.5)),
+        ('SUNK', make_sets.two_lines(90004, now, 63.0, 80.0, 0.97, 270.0, 0.0, 0.5))]
+with open(folder + '/sat-id.dat', 'w') as f:
+    f.write(''.join('%s %s\n' % (name, lines[0][2:7]) for name, lines in sets))
+with open(folder + '/keps.dat', 'w') as f:
+    f.write(''.join(name + '\n' + lines[0] + '\n' + lines[1] + '\n' for name, lines in sets))
+PY
+(cd "$work"/failing && "$bin" --passes -m sgp4 --start "$start_text" home.qth < /dev/null > out.txt 2> err.txt); rc=$?
+check "a set without a position: status 0" test "$rc" = 0
+check "... said so on the standard error" grep -qx \
+    'birdwatch: SUNK: the orbit model gives no position at the start of the list: none of its passes is listed' \
+    "$work"/failing/err.txt
+check "... the other satellite listed" test "$(awk '$1 == "SOON"' "$work"/failing/out.txt | wc -l)" -ge 1
+
 # --- values the options cannot take: status 2, the message, no list
 try="Try 'birdwatch --help' for more information."
 while IFS='|' read -r option value takes; do
