@@ -131,7 +131,10 @@ stop_daemons
 # --- a pass over the zenith on the overlap rotator: the elevation followed,
 # the azimuth within its limits
 start_daemon rotctld; rot=$port
-start "$(run_bw --rotator "$rot" --follow OVER home.qth)" "$control"
+start_daemon rigctld; rig=$port
+start "$(run_bw --rotator "$rot" --radio "$rig" --follow OVER home.qth)" "$control"
+check "a downlink only: row 17 gives the receive frequency alone" within row_matches 17 '  Radio 437\.[0-9]{5} *$'
+check "without an uplink no split is asked for (s)" test "$(ask "$rig" s)" = "0 VFOA"
 zenith_followed() {
     matches "$(row 17)" '^Rotator OVER -?[0-9.]+ [0-9.]+ at ' &&
         near "$(status_field 4)" "$(satellite_field OVER 19-23)" 3.5 &&
