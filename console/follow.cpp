@@ -34,6 +34,7 @@ static time_t searched_at[max_birds];
 static time_t last_scan;
 static int scanned;                          // the catalogue the tables are for has been looked at
 
+static double station_lat, station_lon, station_h;   // of the tables: deg, deg, km
 static int current = -1;       // followed
 static char followed_name[name_length + 1];   // as the catalogue pads it
 static int planned;            // a plan was made for it
@@ -249,6 +250,18 @@ void follow_step(timespec now)
     if (!control_used() || birds == 0) {
         control_step();
         return;
+    }
+    // Another station: other rises, other passes.
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    if (lat != station_lat || lon != station_lon || h != station_h) {
+        station_lat = lat;
+        station_lon = lon;
+        station_h = h;
+        scanned = 0;
+        planned = 0;
+        for (auto &r : rise_known)
+            r = 0;
     }
     int chosen = given_index;   // -1 also when the name went with new element files
     if (!given[0]) {
