@@ -66,8 +66,11 @@ check "... the list on the output, alone" cmp -s "$work"/out.txt "$work"/day.txt
 
 
 # --- an output that cannot be written: a list lost is a failure, said so
-# (the help and the version too, as in every GNU program)
+# (the help and the version too, as in every GNU program).  Under
+# libfaketime a closed output is none: the library's own file takes its
+# descriptor, so those cases wait for a run without it.
 while IFS='|' read -r what args redirect reason; do
+    [ -n "${FAKETIME:-}" ] && [ "$redirect" = '>&-' ] && continue
     (cd "$work" && eval "\"\$bin\" $args < /dev/null 2> err.txt $redirect"); rc=$?
     check "$what: status 1" test "$rc" = 1
     check "$what: the reason on the standard error" \
