@@ -174,8 +174,8 @@ int parse_options(int argc, char **argv)
             return usage_fault();
         if (!options[k].take(optarg)) {
             char shown[value_size];
-            fprintf(stderr, "birdwatch: --%s takes %s, not %s\n", options[k].name,
-                    options[k].takes, printable(optarg, shown, sizeof shown));
+            fprintf(stderr, "birdwatch: --%s takes %s, not %s\n", options[k].name, options[k].takes,
+                    optarg[0] ? printable(optarg, shown, sizeof shown) : "an empty value");
             return usage_fault();
         }
         if (options[k].after == ends)
