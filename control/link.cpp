@@ -19,6 +19,10 @@ constexpr int command_size = 64;
 constexpr int problem_size = 96;
 constexpr int host_size = 80;
 constexpr long max_port = 65535;
+// Bytes a daemon may send for one command: hamlib's longest answer,
+// \dump_state, is under 2 kB.  More is a daemon gone wrong, and without a
+// bound a daemon that writes without end would hold the frame in recv.
+constexpr int flood_bytes = 65536;
 
 enum phase { phase_down, phase_connecting, phase_ready, phase_waiting };
 
@@ -34,6 +38,7 @@ struct link_record {
     int answered_once;           // an answer came since the connection was made
     char input[input_size];
     int input_length;
+    int taken;                   // bytes received since the last command went
     char command[command_size];
     int kind, values;
     char lines[answer_room][answer_line_size];
@@ -147,6 +152,7 @@ static void connected(link_record &l)
     l.session++;
     l.answered_once = 0;
     l.input_length = 0;
+    l.taken = 0;
     l.answered = 0;
 }
 
@@ -205,6 +211,7 @@ int link_send(int id, const char *command, int kind, int values, long now_ms)
     l.line_count = 0;
     l.report = 0;
     l.answered = 0;
+    l.taken = 0;
     l.phase = phase_waiting;
     l.due_ms = now_ms + answer_ms;
     return 1;
@@ -289,6 +296,11 @@ static void take_input(link_record &l)
             return;
         }
         l.input_length += (int)n;
+        l.taken += (int)n;
+        if (l.taken > flood_bytes) {
+            lose(l, "too much output");
+            return;
+        }
         char *start = l.input;
         char *end = l.input + l.input_length;
         for (char *nl; (nl = (char *)memchr(start, '\n', (size_t)(end - start))) != nullptr; start = nl + 1) {

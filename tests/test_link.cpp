@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -160,6 +163,37 @@ TEST_F(Daemon, LostWhenSilentSlowOrClosedMidLineAndTriedAgainAfterFiveSeconds)
         link_close_all();
         ASSERT_TRUE(link_address(link_rotator, ("127.0.0.1:" + std::to_string(port)).c_str()));
     }
+}
+
+TEST_F(Daemon, FloodOfOutputIsCutOffAndEveryFrameComesBack)
+{
+    // A daemon that writes without end, faster than it is read: each frame
+    // must come back, and the connection is given up as broken.
+    connect_and_accept();
+    std::atomic<bool> stop{false};
+    int to = peer;
+    std::thread flood([&] {
+        static const std::string chunk(65536, '\n');
+        while (!stop && send(to, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+        }
+    });
+    long longest = 0, end = now_ms() + 1500;
+    while (now_ms() < end && link_problem(link_rotator)[0] == '\0') {
+        long start = now_ms();
+        link_tick(link_rotator, start);
+        pollfd fds[watch_room_here];
+        int n = link_fill(fds, watch_room_here);
+        poll(fds, (nfds_t)n, 10);
+        link_serve(fds, n);
+        longest = std::max(longest, now_ms() - start);
+        if (longest > 500)
+            break;
+    }
+    stop = true;
+    shutdown(peer, SHUT_RDWR);
+    flood.join();
+    EXPECT_LT(longest, 100) << "a frame held up by the flood, ms";
+    EXPECT_STREQ(link_problem(link_rotator), "too much output, trying again");
 }
 
 TEST(Link, RefusedAndAddresses)
