@@ -13,6 +13,10 @@ constexpr long send_every_ms = 250;   // each frequency at most four times a sec
 constexpr long read_every_ms = 1000;  // f this often
 constexpr long dial_fresh_ms = 100;   // a read this recent stands for the dial now
 constexpr int command_size = 48;
+// Hz: a read-back outside 0..this is no frequency a radio holds (a daemon
+// gone wrong), not a turn of the dial; it also keeps the cast to whole Hz
+// and the offset's sums within a long long.
+constexpr double highest_hz = 1e12;
 
 enum pending { nothing, split, set_rx, set_tx, read_rx };
 
@@ -31,7 +35,8 @@ static void take_answer(long now_ms)
     int report = link_report(link_radio);
     if (pending_command == read_rx) {
         double f;
-        if (report == 0 && link_lines(link_radio) >= 1 && number_of(link_line(link_radio, 0), &f)) {
+        if (report == 0 && link_lines(link_radio) >= 1 && number_of(link_line(link_radio, 0), &f) &&
+            f > 0 && f <= highest_hz) {
             long long at = (long long)f;
             long long turned = have_rx ? dial_offset(at, sent_rx, radio_step) : 0;
             if (turned != 0) {
@@ -41,8 +46,11 @@ static void take_answer(long now_ms)
                 sent_rx = at;
             }
             have_read = 1;
-            dial_read_ms = now_ms;
         }
+        // Answered, whatever it said: the retune waiting on this read goes
+        // next, rather than another read (a radio that cannot tell its
+        // frequency is still tuned).
+        dial_read_ms = now_ms;
     } else if (pending_command != nothing) {
         if (report != 0) {
             snprintf(problem, sizeof problem, "RPRT %d to %s", report, link_command(link_radio));

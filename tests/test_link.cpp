@@ -15,7 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../control/control.h"
 #include "../control/link.h"
+#include "../control/pointing.h"
 
 namespace {
 
@@ -236,3 +238,60 @@ TEST(Link, RefusedAndAddresses)
 }
 
 }   // namespace
+
+// The radio's dial read back as a number no radio holds (a daemon gone
+// wrong), or not at all (a radio that cannot tell it): no offset is taken from it, and the radio is still tuned to the
+// downlink as received, as the status line says.
+TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
+{
+    int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, (sockaddr *)&a, sizeof a), 0);
+    ASSERT_EQ(listen(server, 2), 0);
+    socklen_t size = sizeof a;
+    getsockname(server, (sockaddr *)&a, &size);
+    ASSERT_TRUE(take_radio(std::to_string(ntohs(a.sin_port)).c_str()));
+    const char *answers[] = {"1e308", "-1e308", "1e400", "-145800000", "1e15", "RPRT -11"};
+    int peer = -1, k = 0;
+    std::string input;
+    for (const char *answer : answers) {
+        control_follow(0, ("DIAL" + std::to_string(k++)).c_str(), 145.8e6, 0);
+        control_where(1, 0, 45, 0);   // no range rate: the downlink as it is
+        std::string sent_f, retuned = "F " + std::to_string(received_hz(145.8e6, 1));
+        int reads = 0;
+        long end = now_ms() + 3000;
+        while (now_ms() < end && (reads < 2 || sent_f != retuned)) {
+            control_step();
+            pollfd fds[4];
+            int n = control_fill(fds, 4);
+            poll(fds, (nfds_t)n, 10);
+            control_serve(fds, n);
+            if (peer < 0) {
+                peer = accept4(server, nullptr, nullptr, SOCK_NONBLOCK);
+                continue;
+            }
+            char text[256];
+            ssize_t got = recv(peer, text, sizeof text, MSG_DONTWAIT);
+            if (got > 0)
+                input.append(text, (size_t)got);
+            for (size_t nl; (nl = input.find('\n')) != std::string::npos; input.erase(0, nl + 1)) {
+                std::string line = input.substr(0, nl);
+                std::string reply = line == "f" ? std::string(answer) + "\n" : "RPRT 0\n";
+                if (line == "f" && ++reads == 1)
+                    control_where(1, 0, 45, 1);   // moving away at 1 km/s: the downlink retuned
+                if (line[0] == 'F')
+                    sent_f = line;
+                send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+        }
+        EXPECT_GE(reads, 2) << answer;
+        EXPECT_EQ(sent_f, retuned) << answer;
+        EXPECT_NE(strstr(control_status(), "Radio 145.7995"), nullptr) << answer << ": " << control_status();
+    }
+    link_close_all();
+    if (peer >= 0)
+        close(peer);
+    close(server);
+}
