@@ -3,6 +3,9 @@ it holds: each command of the command line in turn, its answer printed on
 one line, the answer's lines separated by blanks.
 
     ask_daemon.py PORT COMMAND...      e.g.  ask_daemon.py 4533 p
+
+F+HZ turns a radio's dial by HZ: f read and F of it plus HZ sent at once on
+the one connection, so that no retune of the program falls between them.
 """
 import socket
 import sys
@@ -15,6 +18,9 @@ def main():
     with socket.create_connection(('127.0.0.1', port), timeout=3) as s:
         reader = s.makefile('r')
         for command in sys.argv[2:]:
+            if command.startswith('F+'):
+                s.sendall(b'f\n')
+                command = 'F %d' % (int(float(reader.readline())) + int(command[2:]))
             s.sendall((command + '\n').encode())
             answer = []
             for _ in range(LINES.get(command, 1)):

@@ -112,7 +112,7 @@ check "the dummy radio sends what the satellite hears as its uplink (i)" within 
 # The operator turns the dial by 1 kHz: the offset stays on every later
 # value.  A turn that crossed a retune on its way is lost, as it would be
 # under the operator's hand, who turns again: up to three times.
-turned() { local f; f=$(ask "$rig" f); ask "$rig" "F $((f + 1000))" >/dev/null; }
+turned() { ask "$rig" F+1000 >/dev/null; }
 offset_kept() {
     local f mhz; f=$(ask "$rig" f) || return 1; mhz=$(satellite_field NORTH 56-66)
     near "$f" "$(awk -v m="$mhz" 'BEGIN { printf "%.0f", m * 1e6 + 1000 }')" 300
