@@ -165,11 +165,18 @@ static void on_stop(int sig)
     sigset_t just;
     sigemptyset(&just);
     sigaddset(&just, sig);
-    // Raised while still blocked, it merges with one that came meanwhile
-    // (a storm of them): the program stops once, and one continue goes on.
-    raise(sig);
-    sigprocmask(SIG_UNBLOCK, &just, nullptr);   // stopped here until continued
-    sigprocmask(SIG_BLOCK, &just, nullptr);
+    // A continue that came while the terminal was given back (held, as
+    // SIGCONT is blocked here) came after this stop and ends it: stopping
+    // now would stop the program after the last continue it was sent.
+    sigset_t held;
+    sigpending(&held);
+    if (!sigismember(&held, SIGCONT)) {
+        // Raised while still blocked, it merges with one that came meanwhile
+        // (a storm of them): the program stops once, and one continue goes on.
+        raise(sig);
+        sigprocmask(SIG_UNBLOCK, &just, nullptr);   // stopped here until continued
+        sigprocmask(SIG_BLOCK, &just, nullptr);
+    }
     sigaction(sig, &now, nullptr);
     // Also when no stop came (an orphaned job is not stopped); SIGCONT's
     // handler, held until this one returns, does the same again: harmless.
