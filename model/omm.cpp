@@ -197,31 +197,25 @@ int32_t omm_catalogue_number(const omm_record *r)
     return n >= 1 ? (int32_t)n : -1;
 }
 
+// Checked for every record of a file, listed or not: in the columns' order,
+// the decimal columns (which follow one another) in one loop.
 int omm_fault(const omm_record *r)
 {
-    for (int c = 0; c < omm_columns; c++) {
-        const omm_value *v = &r->value[c];
-        int year;
-        int reads;
-        switch (c) {
-        case omm_norad_cat_id:
-            reads = omm_catalogue_number(r) > 0;
-            break;
-        case omm_ephemeris_type:
-            reads = value_integer(v) >= 0;
-            break;
-        case omm_object_name:
-            reads = v->kind != omm_absent;   // any text: the list gives the names
-            break;
-        case omm_epoch:
-            reads = epoch_of(v, &year, nullptr);
-            break;
-        default:
-            reads = value_reads(v);
-        }
-        if (!reads)
+    static_assert(omm_norad_cat_id == 0 && omm_object_name == 1 && omm_epoch == 2 && omm_mean_motion == 3 &&
+                      omm_mean_motion_ddot + 1 == omm_ephemeris_type && omm_ephemeris_type + 1 == omm_columns,
+                  "the columns in the order checked");
+    if (omm_catalogue_number(r) <= 0)
+        return omm_norad_cat_id;
+    if (r->value[omm_object_name].kind == omm_absent)   // any text: the list gives the names
+        return omm_object_name;
+    int year;
+    if (!epoch_of(&r->value[omm_epoch], &year, nullptr))
+        return omm_epoch;
+    for (int c = omm_mean_motion; c <= omm_mean_motion_ddot; c++)
+        if (!value_reads(&r->value[c]))
             return c;
-    }
+    if (value_integer(&r->value[omm_ephemeris_type]) < 0)
+        return omm_ephemeris_type;
     return -1;
 }
 

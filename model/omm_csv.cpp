@@ -7,6 +7,10 @@
 
 #include "omm.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 constexpr int mapped_fields = 256;   // header fields looked at; later ones are never used
 constexpr int fault_size = 96;
 
@@ -22,6 +26,55 @@ enum field_end { more_fields, line_ends, unclosed_quote, after_quote };
 // The bytes that end an unquoted field (a comma, a line end, the NUL after
 // the text), looked up in one step each: the reader's hot loop.
 static bool ends_field[256];
+
+// The first byte from s on that ends an unquoted field (see ends_field).
+// Sixteen bytes are compared at once while sixteen are left before the
+// end (fields are mostly shorter: one step each); the rest one byte at a
+// time, which the NUL after the text stops.
+static inline const char *field_end_at(const char *s, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(','), eol = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+    while (end - s >= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, comma), _mm_cmpeq_epi8(w, eol)),
+                                         _mm_cmpeq_epi8(w, nul));
+        const int marks = _mm_movemask_epi8(hit);
+        if (marks)
+            return s + __builtin_ctz((unsigned)marks);
+        s += 16;
+    }
+#else
+    (void)end;
+#endif
+    while (!ends_field[(unsigned char)*s])
+        s++;
+    return s;
+}
+
+// The first comma from s on before `stop` (the line end), or `stop`.
+// Sixteen bytes at once while sixteen are left before the end of the text
+// (bytes past `stop` are masked off); the rest one byte at a time.
+static inline const char *comma_at(const char *s, const char *stop, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(',');
+    while (s < stop && end - s >= 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        unsigned marks = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, comma));
+        if (stop - s < 16)
+            marks &= (1u << (stop - s)) - 1;
+        if (marks)
+            return s + __builtin_ctz(marks);
+        s += 16;
+    }
+#else
+    (void)end;
+#endif
+    while (s < stop && *s != ',')
+        s++;
+    return s < stop ? s : stop;
+}
 
 // Reads the field at *p (which may be at the end of the text) and moves *p
 // past it and past the comma or line end after it.  Counts the line ends
@@ -74,8 +127,7 @@ static inline field_end read_field(const char **p, const char *end, csv_field *f
     const char *start = s;
     char c;
     for (;;) {
-        while (!ends_field[(unsigned char)*s])
-            s++;
+        s = field_end_at(s, end);
         c = *s;
         if (c != '\0' || s >= end)
             break;
@@ -171,6 +223,39 @@ int omm_read_csv(const char *data, size_t size, const omm_handler *to)
         for (auto &v : r.value)
             v.kind = omm_absent;
         int fields = 0;
+        // A line without quotes, as nearly every record is (only names
+        // with a comma or a quote are quoted): its fields are what lies
+        // between its commas, the CR of a CR LF end left out.
+        const char *eol = static_cast<const char *>(memchr(p, '\n', (size_t)(end - p)));
+        const char *stop = eol ? eol : end;
+        if (!memchr(p, '"', (size_t)(stop - p))) {
+            const char *start = p;
+            for (;;) {
+                const char *q = comma_at(start, stop, end);
+                int length = (int)(q - start);
+                if (q == stop && length > 0 && q[-1] == '\r')
+                    length--;
+                if (fields < mapped_fields && column_of[fields] >= 0) {
+                    omm_value &v = r.value[column_of[fields]];
+                    v.text = start;
+                    v.length = length;
+                    v.kind = omm_text;
+                }
+                fields++;
+                if (q == stop)
+                    break;
+                start = q + 1;
+            }
+            p = eol ? eol + 1 : end;
+            line += eol != nullptr;
+            if (fields != header_fields) {
+                say(to, "line %d: %d fields where the header has %d", record_line, fields, header_fields);
+                continue;
+            }
+            to->record(&r);
+            records++;
+            continue;
+        }
         e = more_fields;
         while (e == more_fields) {
             e = read_field(&p, end, &f, &line);
