@@ -27,6 +27,18 @@ static int flipped;               // the plan's pass is pointed over the top
 static int was_up;
 static char problem[command_size + 16];
 
+// Degrees: limits beyond these, or with their ends the wrong way round, are
+// no rotator's (a daemon gone wrong), and would be sent on as positions
+// out of any reach.
+constexpr double farthest_az = 720;   // overlap rotators go past 360 and below 0
+constexpr double lowest_el = -90, highest_el = 180;
+
+static int limits_sound(const rotator_limits &l)
+{
+    return l.min_az >= -farthest_az && l.max_az <= farthest_az && l.min_az < l.max_az &&
+           l.min_el >= lowest_el && l.max_el <= highest_el && l.min_el < l.max_el;
+}
+
 static double limit_value(const char *line, const char *key, double fallback)
 {
     size_t n = strlen(key);
@@ -62,6 +74,8 @@ static void take_answer(void)
             limits.min_el = limit_value(line, "min_el", limits.min_el);
             limits.max_el = limit_value(line, "max_el", limits.max_el);
         }
+        if (!limits_sound(limits))
+            limits = plain_limits;
         decide_flip();
         break;
     case move:

@@ -295,3 +295,67 @@ TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
         close(peer);
     close(server);
 }
+
+// Limits from \dump_state that no rotator has (ends the wrong way round,
+// numbers out of any reach): the plain ones stand, and the antenna is sent
+// where the satellite is.
+TEST(Control, AbsurdRotatorLimitsAreNotUsed)
+{
+    int server = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, (sockaddr *)&a, sizeof a), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    socklen_t size = sizeof a;
+    getsockname(server, (sockaddr *)&a, &size);
+    ASSERT_TRUE(take_rotator(std::to_string(ntohs(a.sin_port)).c_str()));
+    const char *limits[] = {
+        "min_az=400.0\nmax_az=-100.0\nmin_el=0\nmax_el=90\n",      // the ends the wrong way round
+        "min_az=0\nmax_az=360\nmin_el=100\nmax_el=10\n",
+        "min_az=0\nmax_az=360\nmin_el=1e308\nmax_el=1e308\n",      // out of any reach
+        "min_az=0\nmax_az=360\nmin_el=-1e308\nmax_el=-1e300\n",
+        "min_az=1e300\nmax_az=1e308\nmin_el=0\nmax_el=90\n",
+        "min_az=0e400\nmax_az=360\nmin_el=0\nmax_el=90\n",          // 0 times infinity: not a number
+    };
+    int k = 0;
+    for (const char *limit : limits) {
+        control_follow(0, ("LIMITS" + std::to_string(k++)).c_str(), 0, 0);
+        control_where(1, 100, 45, 0);
+        int peer = -1;
+        std::string input, sent_p;
+        long end = now_ms() + 2000;
+        while (now_ms() < end && sent_p.empty()) {
+            control_step();
+            pollfd fds[4];
+            int n = control_fill(fds, 4);
+            poll(fds, (nfds_t)n, 10);
+            control_serve(fds, n);
+            if (peer < 0) {
+                peer = accept4(server, nullptr, nullptr, SOCK_NONBLOCK);
+                continue;
+            }
+            char text[256];
+            ssize_t got = recv(peer, text, sizeof text, MSG_DONTWAIT);
+            if (got > 0)
+                input.append(text, (size_t)got);
+            for (size_t nl; (nl = input.find('\n')) != std::string::npos; input.erase(0, nl + 1)) {
+                std::string line = input.substr(0, nl);
+                std::string reply = line == "\\dump_state" ? std::string("1\n1\n") + limit + "done\n"
+                                    : line == "p"           ? "0.00\n0.00\n"
+                                                            : "RPRT 0\n";
+                if (line[0] == 'P')
+                    sent_p = line;
+                send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+        }
+        EXPECT_EQ(sent_p, "P 100.00 45.00") << limit;
+        // The next limits with a new connection, as from another daemon.
+        link_close_all();
+        if (peer >= 0)
+            close(peer);
+        ASSERT_TRUE(take_rotator(std::to_string(ntohs(a.sin_port)).c_str()));
+    }
+    link_close_all();
+    close(server);
+}
