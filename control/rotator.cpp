@@ -87,7 +87,8 @@ static void take_answer(void)
     case read_back: {
         double a, e;
         if (report == 0 && link_lines(link_rotator) >= 2 && number_of(link_line(link_rotator, 0), &a) &&
-            number_of(link_line(link_rotator, 1), &e)) {
+            number_of(link_line(link_rotator, 1), &e) && a >= -farthest_az && a <= farthest_az &&
+            e >= lowest_el && e <= highest_el) {
             read_az = a;
             read_el = e;
             have_read = 1;

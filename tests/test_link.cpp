@@ -298,7 +298,7 @@ TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
 
 // Limits from \dump_state that no rotator has (ends the wrong way round,
 // numbers out of any reach): the plain ones stand, and the antenna is sent
-// where the satellite is.
+// where the satellite is; a position read back out of any reach is not shown.
 TEST(Control, AbsurdRotatorLimitsAreNotUsed)
 {
     int server = socket(AF_INET, SOCK_STREAM, 0);
@@ -342,7 +342,7 @@ TEST(Control, AbsurdRotatorLimitsAreNotUsed)
             for (size_t nl; (nl = input.find('\n')) != std::string::npos; input.erase(0, nl + 1)) {
                 std::string line = input.substr(0, nl);
                 std::string reply = line == "\\dump_state" ? std::string("1\n1\n") + limit + "done\n"
-                                    : line == "p"           ? "0.00\n0.00\n"
+                                    : line == "p"           ? "0e400\n1e308\n"   // no position either
                                                             : "RPRT 0\n";
                 if (line[0] == 'P')
                     sent_p = line;
@@ -350,6 +350,8 @@ TEST(Control, AbsurdRotatorLimitsAreNotUsed)
             }
         }
         EXPECT_EQ(sent_p, "P 100.00 45.00") << limit;
+        double az, el;
+        EXPECT_EQ(control_rotator_at(&az, &el), 0) << limit << ": a position out of any reach shown";
         // The next limits with a new connection, as from another daemon.
         link_close_all();
         if (peer >= 0)
