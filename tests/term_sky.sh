@@ -39,22 +39,27 @@ column_80_blank() { [ "$(screen | sed -n 5,16p | cut -c80 | tr -d ' \n' | wc -c)
 up_rows() { painted | awk -F'\t' -v inv="$inverse" 'NR >= 5 && NR <= 16 { split($2, s, " "); if (s[1] == inv) n++ } END { print n + 0 }'; }
 
 # Satellites made for this moment: a low one that rises over the station
-# some 25 s after it is made (the page's first row, so the one followed),
+# some 35 s after it is made (the page's first row, so the one followed),
 # geostationary ones over the station's longitude and 40 degrees either
-# side (up), over its antipode (down); then the example's.
+# side (up), over its antipode (down), and seven more far round the earth
+# (down), so that nothing else on the page can rise and ring while the
+# script runs, whatever the hour.
 sky=$work/sky
 mkdir "$sky"
 cp "$example"/home.qth "$sky"/
 read -r lat lon height < "$sky"/home.qth
 {
-    "$python" "$here"/make_sets.py rising RISER 90010 "$lat" "$lon" "$height" 25
+    "$python" "$here"/make_sets.py rising RISER 90010 "$lat" "$lon" "$height" 35
     "$python" "$here"/make_sets.py geo GEO-UP 90001 "$lon"
     "$python" "$here"/make_sets.py geo GEO-EAST 90002 "$(awk -v l="$lon" 'BEGIN { print l + 40 }')"
     "$python" "$here"/make_sets.py geo GEO-WEST 90003 "$(awk -v l="$lon" 'BEGIN { print l - 40 }')"
     "$python" "$here"/make_sets.py geo GEO-DOWN 90004 "$(awk -v l="$lon" 'BEGIN { print l + 180 }')"
-    cat "$example"/keps.dat
+    for k in 1 2 3 4 5 6 7; do
+        "$python" "$here"/make_sets.py geo "FAR-$k" $((90010 + k)) "$(awk -v l="$lon" -v k=$k 'BEGIN { print l + 150 + 8 * k }')"
+    done
 } > "$sky"/keps.dat
-{ printf 'RISER 90010\nGEO-UP 90001\nGEO-EAST 90002\nGEO-WEST 90003\nGEO-DOWN 90004\n'; cat "$example"/sat-id.dat; } > "$sky"/sat-id.dat
+{ printf 'RISER 90010\nGEO-UP 90001\nGEO-EAST 90002\nGEO-WEST 90003\nGEO-DOWN 90004\n'
+  for k in 1 2 3 4 5 6 7; do echo "FAR-$k $((90010 + k))"; done; } > "$sky"/sat-id.dat
 
 # Every bell a terminal rings, by the name of its session.
 tm set-option -g monitor-bell on
@@ -86,7 +91,7 @@ if within quiet_holds; then pass "with a rotator: # where it reads back"; else f
 check "without a rotator: no #" test "$(count_right '#')" = 0
 check "132x43: no bell for the satellites up at start" test "$(bells_of "$bell_pane")" = 0
 riser_up() { named_row_coloured RISER "$inverse"; }
-for _ in $(seq 6); do riser_up && break; within riser_up; done
+for _ in $(seq 9); do riser_up && break; within riser_up; done
 check "the low satellite rises while watched" riser_up
 check "its key in column 80" test "$(row 5 | cut -c80)" = 1
 check "its key on the plot" test "$(count_right 1)" = 1
