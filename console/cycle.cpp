@@ -104,6 +104,8 @@ int track_one(int i, int k, FILE *qth)
     return poll_keyboard();
 }
 
+static long frame_read;   // the monotonic clock at the last frame's wait, ns
+
 static long monotonic_ns(void)
 {
     timespec now;
@@ -120,8 +122,12 @@ static void wait_for_frame(long *last_frame, int offset)
 {
     long now = monotonic_ns();
     long due = *last_frame + frame_ns;
-    if (due < now)
+    // The monotonic clock behind its last reading went back, as only a
+    // faked one does (libfaketime steps it with its wall clock): waiting for
+    // the frame would freeze the screen for as long as it went back.
+    if (due < now || now < frame_read)
         due = now;
+    frame_read = now;
     int key = kbwait((int)((due - now + 999999) / 1000000));
     *last_frame = due;
     int rows = birds - offset < page_rows ? birds - offset : page_rows;

@@ -1,6 +1,7 @@
 #include "elements.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@ constexpr int name_size = 256;              // an element file's name as given, 
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
 constexpr time_t notice_seconds = 60;       // how long row 3 says that the sets were read again
 constexpr time_t age_check_seconds = 86400; // the age of the sets is looked at again once a day
+constexpr int sum_chunk = 1 << 16;          // bytes read at a time for a file's content sum
 
 // What tells that a file changed: which file the name refers to, its size
 // and modification time; or that the name refers to none.
@@ -36,6 +38,7 @@ static char path[max_element_files][path_size];    // where they are
 static int files;
 static file_look loaded[max_element_files];        // the file as last read
 static file_look seen[max_element_files];          // a change seen, not yet read
+static uint64_t loaded_sum[max_element_files];     // the content of the file as last read
 static time_t seen_at[max_element_files];
 static int changing[max_element_files];
 static time_t looked;              // the second of the last look
@@ -80,6 +83,31 @@ static int same(const file_look &a, const file_look &b)
     return a.found == b.found && (!a.found || (a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
                                                a.mtime.tv_sec == b.mtime.tv_sec &&
                                                a.mtime.tv_nsec == b.mtime.tv_nsec));
+}
+
+// A sum of the whole content of a stream, which is then put back at its
+// start: a file whose look changed (another file renamed over it, or only a
+// new modification time, which libfaketime also moves when its clock
+// steps) but whose content is the same is not read again.  Eight bytes a
+// step, each step a bijection of the sum: any one changed word changes it.
+static uint64_t content_sum(FILE *f)
+{
+    static unsigned char chunk[sum_chunk];
+    uint64_t sum = 0x9E3779B97F4A7C15ULL;
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t w;
+            memcpy(&w, chunk + k, sizeof w);
+            sum = (sum ^ w) * 0x100000001B3ULL;
+            sum = sum << 29 | sum >> 35;
+        }
+        for (; k < n; k++)
+            sum = ((sum ^ chunk[k]) * 0x100000001B3ULL) + 1;
+    }
+    rewind(f);
+    return sum;
 }
 
 // Opens an element file for reading when it is a regular file: nothing
@@ -138,8 +166,10 @@ int open_elements(void)
 void load_elements(FILE *sat_id, FILE *report)
 {
     const char *names[max_element_files];
-    for (int k = 0; k < files; k++)
+    for (int k = 0; k < files; k++) {
         names[k] = name[k];
+        loaded_sum[k] = stream_at_start[k] ? content_sum(stream_at_start[k]) : 0;
+    }
     load_catalogue_files(sat_id, files, stream_at_start, names, report, unread_at_start);
     for (int k = 0; k < files; k++)
         if (stream_at_start[k]) {
@@ -160,6 +190,19 @@ int follow_elements(time_t now, int *offset)
 {
     if (files == 0 || now == looked)
         return 0;
+    if (looked && now < looked) {
+        // The clock went back (set by hand, or a time server's step): what
+        // was timed from the old clock is timed from the new one, so that a
+        // change still settles in a second and a message still stands a
+        // minute.
+        const time_t step = now - looked;
+        for (int k = 0; k < files; k++)
+            seen_at[k] += step;
+        if (notice_ends)
+            notice_ends += step;
+        if (next_age_check)
+            next_age_check += step;
+    }
     looked = now;
     if (next_age_check == 0)
         next_age_check = now + age_check_seconds;
@@ -200,6 +243,7 @@ int follow_elements(time_t now, int *offset)
     int which[max_element_files];
     const char *unread[max_element_files];
     file_look before[max_element_files];
+    uint64_t sum[max_element_files];
     int n = 0;
     for (int k = 0; k < files; k++) {
         if (!changing[k])
@@ -207,6 +251,14 @@ int follow_elements(time_t now, int *offset)
         file_look opened_as = seen[k];
         unread[n] = nullptr;
         stream[n] = open_regular(path[k], &opened_as, &unread[n]);
+        sum[n] = stream[n] ? content_sum(stream[n]) : 0;
+        if (stream[n] && loaded[k].found && opened_as.size == loaded[k].size && sum[n] == loaded_sum[k]) {
+            // Its content is what was read: nothing to read again.
+            fclose(stream[n]);
+            loaded[k] = opened_as;
+            changing[k] = 0;
+            continue;
+        }
         names[n] = name[k];
         which[n] = k;
         before[n++] = loaded[k];
@@ -214,6 +266,8 @@ int follow_elements(time_t now, int *offset)
         loaded[k] = opened_as;
         changing[k] = 0;
     }
+    if (n == 0)
+        return 0;
     const int top = birds > 0 ? catalogue_entry(*offset) : -1;
     char why[notice_size];
     int bad = -1;
@@ -229,6 +283,7 @@ int follow_elements(time_t now, int *offset)
         for (int k = 0; k < n; k++)
             if (k != bad)
                 loaded[which[k]] = before[k];
+        loaded_sum[which[bad]] = sum[bad];
         snprintf(line, sizeof line, " %s; the sets in use are kept", why);
         notice_set(notice_elements, line);
         fault_shown = 1;
@@ -236,10 +291,21 @@ int follow_elements(time_t now, int *offset)
         return 0;
     }
     fault_shown = 0;
+    for (int k = 0; k < n; k++)
+        loaded_sum[which[k]] = sum[k];
     struct tm zulu = {};
     gmtime_r(&now, &zulu);
     char at[16];
     strftime(at, sizeof at, "%H:%M:%S", &zulu);
+    if (updated == 0) {
+        // The files changed, but no satellite's set did (the sets in them
+        // are those in use, or older, or of satellites not listed): the
+        // table and its events stand.
+        snprintf(line, sizeof line, " Element sets read again at %s UTC: none newer than those in use", at);
+        notice_set(notice_elements, line);
+        notice_ends = now + notice_seconds;
+        return 0;
+    }
     snprintf(line, sizeof line, " Element sets read again at %s UTC: %d %s updated", at, updated,
              updated == 1 ? "satellite" : "satellites");
     notice_set(notice_elements, line);

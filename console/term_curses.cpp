@@ -588,7 +588,7 @@ static long now_ms(void)
 
 int term_key(int wait_ms, int codes[term_codes])
 {
-    const long until = now_ms() + (wait_ms > 0 ? wait_ms : 0);
+    long until = now_ms() + (wait_ms > 0 ? wait_ms : 0);
     // A wait also catches up with a resize signalled while no look was made.
     if (wait_ms != 0)
         take_keys();
@@ -612,6 +612,12 @@ int term_key(int wait_ms, int codes[term_codes])
             continue;
         }
         long left = until - now_ms();
+        if (wait_ms >= 0 && left > wait_ms) {
+            // The monotonic clock went back, as only a faked one does
+            // (libfaketime steps it with its wall clock): the wait starts again.
+            left = wait_ms;
+            until = now_ms() + left;
+        }
         if (wait_ms >= 0 && left <= 0) {
             look(0);
             if (held_count == 0 && !caught && !input_ended && !resumed)

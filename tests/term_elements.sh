@@ -92,4 +92,35 @@ check "... the table as it was" row_is 6 '^LATE '
 tm send-keys -t "$pane" q
 check "reading again: ends with status 0" wait_for 'status=0'
 
+# --- the clock set back six hours while tracking, by libfaketime reading a
+# file, the files' modification times faked too (as it does by default):
+# the screen goes on at the new time and the element files, which did not
+# change, are not read again.  Not under faketime
+# already (its FAKETIME wins over the file), nor under the sanitizers (their
+# runtime does not start under libfaketime).
+lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
+not_shows() { ! shows "$1"; }
+if [ -z "${FAKETIME:-}" ] && [ -z "${BIRDWATCH_SANITIZED:-}" ] && [ -n "$lib" ]; then
+    back=$work/back
+    mkdir "$back"
+    cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$back"/
+    # Its monotonic clock faked (the frames' waits step back too), then left alone.
+    for mono in '' FAKETIME_DONT_FAKE_MONOTONIC=1; do
+        how=${mono:-all clocks faked}
+        at=$(date -u +%s)
+        echo "@$(date -u -d "@$at" '+%F %T')" > "$back"/clock
+        start "FAKETIME_TIMESTAMP_FILE=$back/clock FAKETIME_NO_CACHE=1 $mono LD_PRELOAD=$lib $(run_bw home.qth)" "$back"
+        check "$how: a faked clock: the table" wait_for '^ISS '
+        echo "@$(date -u -d "@$((at - 6 * 3600))" '+%F %T')" > "$back"/clock
+        check "$how: six hours back: the clock line shows the new time" wait_for "$(date -u -d "@$((at - 6 * 3600))" '+%a %b %d %H:')"
+        check "$how: six hours back: the clock goes on" wait_for "$(date -u -d "@$((at - 6 * 3600 + 3))" '+%a %b %d %H:%M:%S')"
+        check "$how: six hours back: the unchanged files are not read again" not_shows 'read again'
+        touch "$back"/keps.dat
+        sleep 3
+        check "$how: a touched keps.dat is not read again" not_shows 'read again'
+        tm send-keys -t "$pane" q
+        check "$how: six hours back: ends with status 0" wait_for 'status=0'
+    done
+fi
+
 finish elements

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,4 +165,59 @@ TEST(Elements, OfTwoFilesChangedTogetherTheGoodOneIsTakenWithoutTheOther)
     forget_elements();
     forget_folder();
     notice_set(notice_elements, "");
+}
+
+// The same content under a new look (only a new modification time, or the
+// same sets renamed over the file), and the clock going back six hours, as
+// libfaketime does when the time in its file is set back (it moves the
+// modification times it shows with its clock): nothing is read again, row 3
+// says nothing, the events stand; a real change still settles in a second.
+TEST(Elements, TheSameContentOrAClockGoingBackReadsNothingAgain)
+{
+    const std::string keps = set("25544", "332.00000000") + set("48274", "332.00000000");
+    followed f("ISS 25544\nCSS 48274\n", keps);
+    ASSERT_EQ(birds, 2);
+    int offset = 0;
+    const time_t t = nov28 + 12 * 3600, back = t - 6 * 3600;
+    EXPECT_EQ(follow_elements(t, &offset), 0);
+    const std::string file = f.dir.file("keps.dat");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 6 * 3600;
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    for (time_t now = back; now <= back + 3; now++)
+        EXPECT_EQ(follow_elements(now, &offset), 0) << now - back;
+    EXPECT_STREQ(notice_shown(), "");
+    f.replace(keps);   // the same sets, another file
+    for (time_t now = back + 4; now <= back + 7; now++)
+        EXPECT_EQ(follow_elements(now, &offset), 0) << now - back;
+    EXPECT_STREQ(notice_shown(), "");
+
+    // A change seen, then the clock back six hours: read a second later,
+    // not six hours later.
+    f.replace(set("25544", "333.00000000") + set("48274", "332.00000000"));
+    EXPECT_EQ(follow_elements(t + 1, &offset), 0);
+    EXPECT_EQ(follow_elements(back + 10, &offset), 0);
+    EXPECT_EQ(follow_elements(back + 11, &offset), 1);
+    EXPECT_EQ(kdays[0], 333.0);
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 06:00:11 UTC: 1 satellite updated");
+    // Its minute is counted on the clock as it is now.
+    EXPECT_EQ(follow_elements(back + 70, &offset), 0);
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 06:00:11 UTC: 1 satellite updated");
+    EXPECT_EQ(follow_elements(back + 71, &offset), 0);
+    EXPECT_STREQ(notice_shown(), "");
+
+    // New content with no newer set: said so, and the table stands.
+    f.replace(set("25544", "331.00000000") + set("48274", "332.00000000"));
+    follow_elements(back + 72, &offset);
+    EXPECT_EQ(follow_elements(back + 73, &offset), 0);
+    EXPECT_EQ(kdays[0], 333.0);
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 06:01:13 UTC: none newer than those in use");
+    // The clock back an hour while it stands: it stands its minute, not an hour more.
+    EXPECT_EQ(follow_elements(back + 73 - 3600, &offset), 0);
+    EXPECT_EQ(follow_elements(back + 73 - 3600 + 59, &offset), 0);
+    EXPECT_STREQ(notice_shown(), " Element sets read again at 06:01:13 UTC: none newer than those in use");
+    EXPECT_EQ(follow_elements(back + 73 - 3600 + 60, &offset), 0);
+    EXPECT_STREQ(notice_shown(), "");
 }
