@@ -244,7 +244,7 @@ TEST(Link, RefusedAndAddresses)
 // downlink as received, as the status line says.
 TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
 {
-    int server = socket(AF_INET, SOCK_STREAM, 0);
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);   // accept never waits: the loop runs the link too
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -301,7 +301,7 @@ TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
 // where the satellite is; a position read back out of any reach is not shown.
 TEST(Control, AbsurdRotatorLimitsAreNotUsed)
 {
-    int server = socket(AF_INET, SOCK_STREAM, 0);
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);   // accept never waits: the loop runs the link too
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
