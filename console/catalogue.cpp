@@ -638,55 +638,63 @@ static const char *whole_days(double days, char *text, int size)
     return text;
 }
 
+static double age_of(int k, double now)   // days
+{
+    return now - epoch_days(kyears[k], kdays[k]);
+}
+
+// The sets older than stale_days at `now`: how many, with the oldest in
+// `oldest` and its age in days in `oldest_age` (-1 and 0 when there is none).
+static int old_sets(double now, int *oldest, double *oldest_age)
+{
+    int old = 0;
+    *oldest = -1;
+    *oldest_age = 0;
+    for (int k = 0; k < birds; k++) {
+        double age = age_of(k, now);
+        if (age > stale_days) {
+            old++;
+            if (age > *oldest_age) {
+                *oldest_age = age;
+                *oldest = k;
+            }
+        }
+    }
+    return old;
+}
+
 void report_ages(double now)
 {
     char days[day_digits];
-    int old = 0, oldest = -1;
-    double oldest_age = 0;
-    for (int k = 0; k < birds; k++) {
-        double age = now - epoch_days(kyears[k], kdays[k]);   // days
-        if (age > stale_days) {
-            old++;
-            if (age > oldest_age) {
-                oldest_age = age;
-                oldest = k;
-            }
-        }
-        if (age < -ahead_days)
+    for (int k = 0; k < birds; k++)
+        if (age_of(k, now) < -ahead_days)
             report_line("Element set for %s is %s days in the future", bird[k].name,
-                        whole_days(-age, days, sizeof days));
-    }
+                        whole_days(-age_of(k, now), days, sizeof days));
+    int oldest;
+    double oldest_age;
+    int old = old_sets(now, &oldest, &oldest_age);
     if (old > old_listed) {
         report_line("%d element sets are older than %g days; the oldest is %s at %s days", old, stale_days,
                     bird[oldest].name, whole_days(oldest_age, days, sizeof days));
         return;
     }
-    for (int k = 0; k < birds; k++) {
-        double age = now - epoch_days(kyears[k], kdays[k]);
-        if (age > stale_days)
-            report_line("Element set for %s is %s days old", bird[k].name, whole_days(age, days, sizeof days));
-    }
+    for (int k = 0; k < birds; k++)
+        if (age_of(k, now) > stale_days)
+            report_line("Element set for %s is %s days old", bird[k].name,
+                        whole_days(age_of(k, now), days, sizeof days));
 }
 
 int age_notice(double now, char *out, int size)
 {
     char days[day_digits];
-    int old = 0, oldest = -1, ahead = -1;
-    double oldest_age = 0, ahead_age = 0;
-    for (int k = 0; k < birds; k++) {
-        double age = now - epoch_days(kyears[k], kdays[k]);   // days
-        if (age > stale_days) {
-            old++;
-            if (age > oldest_age) {
-                oldest_age = age;
-                oldest = k;
-            }
-        }
-        if (age < -ahead_days && -age > ahead_age) {
-            ahead_age = -age;
+    int oldest, ahead = -1;
+    double oldest_age, ahead_age = 0;
+    int old = old_sets(now, &oldest, &oldest_age);
+    for (int k = 0; k < birds; k++)
+        if (age_of(k, now) < -ahead_days && -age_of(k, now) > ahead_age) {
+            ahead_age = -age_of(k, now);
             ahead = k;
         }
-    }
     if (old > 1)
         snprintf(out, size, " %d element sets are older than %g days; the oldest is %s at %s days", old, stale_days,
                  bird[oldest].name, whole_days(oldest_age, days, sizeof days));
