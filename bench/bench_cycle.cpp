@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "../tests/term_script.h"
-#include "console/catalogue.h"
-#include "console/report.h"
-#include "console/conio.h"
-#include "console/cycle.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/thetag.h"

@@ -11,8 +11,8 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
-#include "console/catalogue.h"
-#include "console/report.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
 
 // The same sets in every format: the example ISS set under `sets` numbers.
 static const char *const formats[] = {"keps.dat", "keps.csv", "keps.json", "keps.xml"};

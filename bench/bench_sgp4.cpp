@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../tests/helpers.h"
-#include "console/catalogue.h"
+#include "console/inputs/catalogue.h"
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/sgp4.h"

@@ -8,10 +8,10 @@
 
 #include "../tests/helpers.h"
 #include "../tests/term_script.h"
-#include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/screen.h"
-#include "console/sky.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/table/screen.h"
+#include "console/table/sky.h"
 #include "model/constants.h"
 #include "observer/earth.h"
 

@@ -5,20 +5,20 @@
 #include <cstring>
 #include <ctime>
 
-#include "../control/control.h"
-#include "../model/constants.h"
-#include "../model/thetag.h"
-#include "catalogue.h"
-#include "conio.h"
-#include "cycle.h"
-#include "elements.h"
-#include "folder.h"
-#include "options.h"
-#include "passlist.h"
-#include "report.h"
-#include "screen.h"
-#include "station.h"
-#include "term.h"
+#include "control/control.h"
+#include "model/constants.h"
+#include "model/thetag.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
+#include "console/inputs/elements.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/options.h"
+#include "console/passlist/passlist.h"
+#include "console/inputs/report.h"
+#include "console/table/screen.h"
+#include "console/inputs/station.h"
+#include "console/terminal/backend.h"
 
 // Opens the data folder's file `name`, or ends the program saying why.
 static FILE *open_input(const char *name)

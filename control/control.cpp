@@ -1,4 +1,4 @@
-#include "control.h"
+#include "control/control.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,9 +6,9 @@
 
 #include <poll.h>
 
-#include "link.h"
-#include "pointing.h"
-#include "steer.h"
+#include "control/link.h"
+#include "control/pointing.h"
+#include "control/steer.h"
 
 constexpr int status_size = 2 * part_size + 4;
 constexpr double default_rotator_step = 2;     // degrees

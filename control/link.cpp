@@ -1,4 +1,4 @@
-#include "link.h"
+#include "control/link.h"
 
 #include <cerrno>
 #include <cstdio>

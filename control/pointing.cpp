@@ -1,4 +1,4 @@
-#include "pointing.h"
+#include "control/pointing.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link.h"
-#include "pointing.h"
-#include "steer.h"
+#include "control/link.h"
+#include "control/pointing.h"
+#include "control/steer.h"
 
 constexpr long send_every_ms = 250;   // each frequency at most four times a second
 constexpr long read_every_ms = 1000;  // f this often

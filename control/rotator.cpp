@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link.h"
-#include "pointing.h"
-#include "steer.h"
+#include "control/link.h"
+#include "control/pointing.h"
+#include "control/steer.h"
 
 constexpr long move_every_ms = 1000;   // a P at most this often while tracking
 constexpr long read_every_ms = 1000;   // p this often

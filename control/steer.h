@@ -2,7 +2,7 @@
 // control/ only.
 #pragma once
 
-#include "control.h"
+#include "control/control.h"
 
 // The followed satellite as control.cpp keeps it.
 struct followed_state {

@@ -1,5 +1,5 @@
 // The one instance of each shared variable of the orbital state.
-#include "constants.h"
+#include "model/constants.h"
 
 double qo = 120.0;
 int16_t iflag = 1;

@@ -1,12 +1,12 @@
 // Two-line element reader: every field is cut out of the line by position and
 // converted with the standard routines, as the format is fixed-column.
-#include "conv.h"
+#include "model/conv.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "constants.h"
+#include "model/constants.h"
 
 constexpr int line_size = 255;   // one line of the set
 constexpr int line_read = 254;   // fgets limit: 253 characters kept, the rest skipped

@@ -1,12 +1,12 @@
 // OMM records: the columns' text read as numbers and dates, into the
 // orbital state; and the choice of reader by an element file's content.
-#include "omm.h"
+#include "model/omm.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "constants.h"
+#include "model/constants.h"
 
 const char *const omm_column_name[omm_columns] = {
     "NORAD_CAT_ID",      "OBJECT_NAME",   "EPOCH",          "MEAN_MOTION",       "ECCENTRICITY",

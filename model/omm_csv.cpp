@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "omm.h"
+#include "model/omm.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

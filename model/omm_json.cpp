@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "omm.h"
+#include "model/omm.h"
 
 using json = nlohmann::json;
 

@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "omm.h"
+#include "model/omm.h"
 
 constexpr int fault_size = 160;
 

@@ -2,11 +2,11 @@
 // J3 and short-period J2 terms.  The variables keep the report's names.  They
 // are file statics that persist between calls, so that propagating one set
 // to many times pays for the initialisation once.
-#include "sgp.h"
+#include "model/sgp.h"
 
 #include <cmath>
 
-#include "constants.h"
+#include "model/constants.h"
 
 // Set by the initialisation.
 static double c1, c2, c3, c4, cosio, sinio, a1, d1, ao, po, xlo;

@@ -2,13 +2,13 @@
 // names are the report's.  The quantities of one initialisation are file
 // statics that persist between calls, as in sgp, so that propagating one
 // set to many times pays for the initialisation once.
-#include "sgp4.h"
+#include "model/sgp4.h"
 
 #include <cmath>
 
-#include "constants.h"
-#include "sgp.h"
-#include "thetag.h"
+#include "model/constants.h"
+#include "model/sgp.h"
+#include "model/thetag.h"
 
 // WGS-72, at full precision, as the published sets are fitted with.
 static const double mu = 398600.8;             // km^3/s^2

@@ -1,8 +1,8 @@
-#include "thetag.h"
+#include "model/thetag.h"
 
 #include <cmath>
 
-#include "constants.h"
+#include "model/constants.h"
 
 double thetag(int jy, double d)
 {

@@ -1,13 +1,13 @@
 // Geocentric station vector on the ellipsoid, geodetic horizon at the station,
 // look angles of the range vector in that horizon.
-#include "earth.h"
+#include "observer/earth.h"
 
 #include <cmath>
 
 #include <unistd.h>
 
-#include "../model/constants.h"
-#include "../model/thetag.h"
+#include "model/constants.h"
+#include "model/thetag.h"
 
 // The station of the last good read, degrees, degrees and km.
 static double last_lat, last_lon, last_h;

@@ -1,12 +1,12 @@
-#include "passes.h"
+#include "observer/passes.h"
 
 #include <cmath>
 
-#include "../model/constants.h"
-#include "../model/sgp4.h"
-#include "../model/thetag.h"
-#include "earth.h"
-#include "sun.h"
+#include "model/constants.h"
+#include "model/sgp4.h"
+#include "model/thetag.h"
+#include "observer/earth.h"
+#include "observer/sun.h"
 
 // The search samples the satellite's height above the station's horizon
 // plane (km, positive above it: exactly where the elevation is above 0).

@@ -13,7 +13,7 @@
 
 #include <ctime>
 
-#include "../model/constants.h"
+#include "model/constants.h"
 
 constexpr int search_hours = 24;   // how far ahead the table looks for an event
 

@@ -1,8 +1,8 @@
-#include "sun.h"
+#include "observer/sun.h"
 
 #include <cmath>
 
-#include "../model/constants.h"
+#include "model/constants.h"
 
 constexpr double jd_1950 = 2433281.5;   // Julian date of 1950 Jan 0.0 UTC
 constexpr double jd_2000 = 2451545.0;   // of J2000.0, whence the formula counts

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "console/bell.h"
-#include "console/catalogue.h"
-#include "console/folder.h"
-#include "console/notice.h"
-#include "console/options.h"
-#include "console/passlist.h"
-#include "console/station.h"
+#include "console/table/bell.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/notice.h"
+#include "console/inputs/options.h"
+#include "console/passlist/passlist.h"
+#include "console/inputs/station.h"
 #include "control/steer.h"
 #include "model/constants.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "console/catalogue.h"
+#include "console/inputs/catalogue.h"
 #include "model/constants.h"
 #include "model/sgp4.h"
 

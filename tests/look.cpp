@@ -17,10 +17,10 @@
 #include <cstring>
 #include <string>
 
-#include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/cycle.h"
-#include "console/report.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
+#include "console/inputs/report.h"
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/sgp4.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "../console/term.h"
+#include "console/terminal/backend.h"
 
 static const int *script;
 static int script_length, script_next;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/catalogue.h"
-#include "console/report.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/thetag.h"

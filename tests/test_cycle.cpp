@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "console/catalogue.h"
-#include "console/report.h"
-#include "console/conio.h"
-#include "console/cycle.h"
-#include "console/screen.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
+#include "console/table/screen.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/sgp4.h"

@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/catalogue.h"
-#include "console/elements.h"
-#include "console/folder.h"
-#include "console/notice.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/elements.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/notice.h"
 #include "helpers.h"
 #include "model/thetag.h"
 

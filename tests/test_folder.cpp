@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/folder.h"
-#include "console/report.h"
-#include "console/station.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/report.h"
+#include "console/inputs/station.h"
 #include "observer/earth.h"
 #include "helpers.h"
 

@@ -2,7 +2,7 @@
 // as they come, as a table of cases.
 #include <gtest/gtest.h>
 
-#include "../console/follow.h"
+#include "console/table/follow.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../control/control.h"
-#include "../control/link.h"
-#include "../control/pointing.h"
+#include "control/control.h"
+#include "control/link.h"
+#include "control/pointing.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/catalogue.h"
-#include "console/report.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/omm.h"

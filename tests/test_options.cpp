@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "console/folder.h"
-#include "console/options.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/options.h"
 #include "model/constants.h"
 
 struct parsed {

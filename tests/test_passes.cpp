@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/cycle.h"
-#include "console/report.h"
-#include "console/screen.h"
-#include "console/station.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
+#include "console/inputs/report.h"
+#include "console/table/screen.h"
+#include "console/inputs/station.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/sgp.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/catalogue.h"
-#include "console/passlist.h"
+#include "console/inputs/catalogue.h"
+#include "console/passlist/passlist.h"
 #include "helpers.h"
 #include "observer/earth.h"
 #include "observer/passes.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "../control/pointing.h"
+#include "control/pointing.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/notice.h"
-#include "console/report.h"
-#include "console/screen.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/inputs/notice.h"
+#include "console/inputs/report.h"
+#include "console/table/screen.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "observer/earth.h"

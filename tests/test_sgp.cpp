@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "console/catalogue.h"
-#include "console/report.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/sgp.h"

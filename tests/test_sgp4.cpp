@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/catalogue.h"
+#include "console/inputs/catalogue.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "model/sgp4.h"

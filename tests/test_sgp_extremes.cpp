@@ -9,13 +9,13 @@
 #include <random>
 #include <string>
 
-#include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/cycle.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
 #include "observer/passes.h"
-#include "console/report.h"
-#include "console/screen.h"
-#include "console/station.h"
+#include "console/inputs/report.h"
+#include "console/table/screen.h"
+#include "console/inputs/station.h"
 #include "observer/earth.h"
 #include "helpers.h"
 #include "model/constants.h"

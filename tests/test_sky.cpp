@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "console/bell.h"
-#include "console/catalogue.h"
-#include "console/conio.h"
-#include "console/cycle.h"
-#include "console/report.h"
-#include "console/screen.h"
-#include "console/sky.h"
+#include "console/table/bell.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/table/cycle.h"
+#include "console/inputs/report.h"
+#include "console/table/screen.h"
+#include "console/table/sky.h"
 #include "observer/earth.h"
 #include "helpers.h"
 #include "model/constants.h"

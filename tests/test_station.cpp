@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/notice.h"
-#include "console/report.h"
-#include "console/station.h"
+#include "console/inputs/notice.h"
+#include "console/inputs/report.h"
+#include "console/inputs/station.h"
 #include "observer/earth.h"
 #include "helpers.h"
 

@@ -8,8 +8,7 @@ seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
-    tests/fuzz_load.cpp model/constants.cpp model/conv.cpp model/thetag.cpp model/sgp.cpp model/sgp4.cpp \
-    model/omm.cpp model/omm_csv.cpp model/omm_json.cpp model/omm_xml.cpp console/catalogue.cpp console/report.cpp observer/passes.cpp observer/earth.cpp observer/sun.cpp \
+    tests/fuzz_load.cpp model/*.cpp observer/*.cpp console/inputs/catalogue.cpp console/inputs/report.cpp \
     -lpugixml -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file;
 # the first example sets as OMM CSV, JSON and XML, with the list.

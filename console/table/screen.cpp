@@ -1,18 +1,18 @@
-#include "screen.h"
+#include "console/table/screen.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "../control/control.h"
-#include "../model/constants.h"
-#include "../observer/earth.h"
-#include "../observer/passes.h"
-#include "catalogue.h"
-#include "conio.h"
-#include "notice.h"
-#include "report.h"
+#include "control/control.h"
+#include "model/constants.h"
+#include "observer/earth.h"
+#include "observer/passes.h"
+#include "console/inputs/catalogue.h"
+#include "console/terminal/conio.h"
+#include "console/inputs/notice.h"
+#include "console/inputs/report.h"
 
 constexpr int parts_size = 80;
 constexpr int black = 0;

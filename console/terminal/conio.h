@@ -4,7 +4,7 @@
 // layer works without a terminal.
 #pragma once
 
-#include "cells.h"
+#include "console/terminal/cells.h"
 
 // The terminal's size as the grid takes it: up to grid_cols by grid_rows
 // (80 by 25 without a terminal).  When it changed since the last call,

@@ -1,17 +1,17 @@
-#include "follow.h"
+#include "console/table/follow.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "../control/control.h"
-#include "../model/constants.h"
-#include "../model/sgp4.h"
-#include "../model/thetag.h"
-#include "../observer/earth.h"
-#include "../observer/passes.h"
-#include "catalogue.h"
-#include "cycle.h"
+#include "control/control.h"
+#include "model/constants.h"
+#include "model/sgp4.h"
+#include "model/thetag.h"
+#include "observer/earth.h"
+#include "observer/passes.h"
+#include "console/inputs/catalogue.h"
+#include "console/table/cycle.h"
 
 constexpr int given_size = 64;
 constexpr time_t lookback_s = 2 * 3600;   // how far back the rise of a satellite up is looked for

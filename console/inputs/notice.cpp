@@ -1,4 +1,4 @@
-#include "notice.h"
+#include "console/inputs/notice.h"
 
 #include <cstdio>
 #include <cstring>

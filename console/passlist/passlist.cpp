@@ -1,13 +1,13 @@
-#include "passlist.h"
+#include "console/passlist/passlist.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "../observer/passes.h"
-#include "catalogue.h"
-#include "report.h"
+#include "observer/passes.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
 
 int list_passes;
 static int list_hours = default_list_hours;

@@ -1,4 +1,4 @@
-#include "folder.h"
+#include "console/inputs/folder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "report.h"
+#include "console/inputs/report.h"
 
 char data_folder[folder_size];
 

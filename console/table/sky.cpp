@@ -1,14 +1,14 @@
-#include "sky.h"
+#include "console/table/sky.h"
 
 #include <cmath>
 
-#include "../control/control.h"
-#include "../model/constants.h"
-#include "../observer/earth.h"
-#include "../observer/passes.h"
-#include "cells.h"
-#include "conio.h"
-#include "screen.h"
+#include "control/control.h"
+#include "model/constants.h"
+#include "observer/earth.h"
+#include "observer/passes.h"
+#include "console/terminal/cells.h"
+#include "console/terminal/conio.h"
+#include "console/table/screen.h"
 
 constexpr int compass_gap = 1;   // blanks between the rim and a letter, and past it
 constexpr int retry_seconds = 3600;       // a search that found no pass, again after this

@@ -1,4 +1,4 @@
-#include "station.h"
+#include "console/inputs/station.h"
 
 #include <cctype>
 #include <cerrno>
@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../observer/earth.h"
-#include "folder.h"
-#include "notice.h"
-#include "report.h"
+#include "observer/earth.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/notice.h"
+#include "console/inputs/report.h"
 
 char station[station_size];
 FILE *qth;

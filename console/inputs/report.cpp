@@ -1,4 +1,4 @@
-#include "report.h"
+#include "console/inputs/report.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "conio.h"
+#include "console/terminal/conio.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "term.h"
+#include "console/terminal/backend.h"
 
 constexpr int end_key = 27;
 

@@ -1,17 +1,17 @@
-#include "options.h"
+#include "console/inputs/options.h"
 
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
 
-#include "../model/constants.h"
-#include "../control/control.h"
-#include "bell.h"
-#include "follow.h"
-#include "folder.h"
-#include "elements.h"
-#include "passlist.h"
-#include "report.h"
+#include "model/constants.h"
+#include "control/control.h"
+#include "console/table/bell.h"
+#include "console/table/follow.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/elements.h"
+#include "console/passlist/passlist.h"
+#include "console/inputs/report.h"
 
 const char *station_arg;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "../observer/passes.h"
+#include "observer/passes.h"
 
 constexpr int default_list_hours = 24;
 constexpr int most_list_hours = 240;

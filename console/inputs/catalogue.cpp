@@ -1,5 +1,5 @@
 // Loading of the satellite catalogue from "sat-id.dat" and "keps.dat".
-#include "catalogue.h"
+#include "console/inputs/catalogue.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,13 +9,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "../model/constants.h"
-#include "../model/conv.h"
-#include "../model/omm.h"
-#include "../model/thetag.h"
-#include "../observer/passes.h"
-#include "notice.h"
-#include "report.h"
+#include "model/constants.h"
+#include "model/conv.h"
+#include "model/omm.h"
+#include "model/thetag.h"
+#include "observer/passes.h"
+#include "console/inputs/notice.h"
+#include "console/inputs/report.h"
 
 bird_record bird[max_birds];
 double freq[max_birds];

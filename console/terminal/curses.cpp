@@ -1,6 +1,6 @@
 // The ncurses backend: paints the console's screen of cells and turns the
 // terminal's keys into PC key codes.  The only file that includes ncurses.
-#include "term.h"
+#include "console/terminal/backend.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,7 +18,7 @@
 #include <ncurses.h>
 #include <term.h>
 
-#include "cells.h"
+#include "console/terminal/cells.h"
 
 constexpr int min_cols = 43;             // the table needs 43 by 17
 constexpr int min_rows = 17;

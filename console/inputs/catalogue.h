@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../model/constants.h"   // max_birds: entries of the list and the catalogue
+#include "model/constants.h"   // max_birds: entries of the list and the catalogue
 
 constexpr int name_length = 11;    // display name, padded with blanks
 

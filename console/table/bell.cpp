@@ -1,7 +1,7 @@
-#include "bell.h"
+#include "console/table/bell.h"
 
-#include "conio.h"
-#include "screen.h"
+#include "console/terminal/conio.h"
+#include "console/table/screen.h"
 
 int bell_on;
 

@@ -1,4 +1,4 @@
-#include "elements.h"
+#include "console/inputs/elements.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../model/thetag.h"
-#include "../observer/passes.h"
-#include "catalogue.h"
-#include "folder.h"
-#include "notice.h"
-#include "screen.h"
+#include "model/thetag.h"
+#include "observer/passes.h"
+#include "console/inputs/catalogue.h"
+#include "console/inputs/folder.h"
+#include "console/inputs/notice.h"
+#include "console/table/screen.h"
 
 constexpr int name_size = 256;              // an element file's name as given, its end included
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
