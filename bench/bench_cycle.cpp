@@ -63,9 +63,8 @@ static void BM_OrbitPartAlone(benchmark::State &state)
     int i = 0;
     const double now = 28115.5;   // day count, 2026 Dec 22 12h
     for (auto _ : state) {
-        xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i];
-        xincl = xincls[i], xno = xnos[i], xndt2o = xndt2os[i], xndt6o = xndt6os[i];
-        sgp((now - epoch_days(kyears[i], kdays[i])) * xmnpda);
+        set_into_state(element_sets[i]);
+        sgp((now - set_epoch(element_sets[i])) * xmnpda);
         iflag = 1;
         benchmark::DoNotOptimize(x);
         i = (i + 1) % birds;
@@ -90,7 +89,7 @@ static void BM_TrackDeepSpacePage(benchmark::State &state)
         keps += std::string(line1) + "\n" + line2 + "\n";   // checksums are not needed to load
     }
     orbit_model = model_sgp4;
-    FILE *l = fmemopen(&list[0], list.size(), "r"), *e = fmemopen(&keps[0], keps.size(), "r");
+    FILE *l = fmemopen(&list[0], list.size(), "r"), *e = fmemopen(&element_sets[0], keps.size(), "r");
     FILE *quiet = fopen("/dev/null", "w");
     load_catalogue(l, e, quiet);
     report_stop();

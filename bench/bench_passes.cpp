@@ -37,8 +37,7 @@ static void load_two(void)
 static void BM_RangeRate(benchmark::State &state)
 {
     load_two();
-    xmo = xmos[0], xnodeo = xnodeos[0], omegao = omegaos[0], eo = eos[0], xincl = xincls[0];
-    xno = xnos[0], xndt2o = xndt2os[0], xndt6o = xndt6os[0];
+    set_into_state(element_sets[0]);
     sgp(0);
     iflag = 1;
     earth(126, 356.5, nullptr);

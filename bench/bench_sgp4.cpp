@@ -28,8 +28,7 @@ static void use_example_set(int which)
     load_catalogue(l, e, nullptr);
     fclose(l);
     fclose(e);
-    xmo = xmos[0], xnodeo = xnodeos[0], omegao = omegaos[0], eo = eos[0], xincl = xincls[0];
-    xno = xnos[0], kyear = kyears[0], kday = kdays[0], bstar = bstars[0];
+    set_into_state(element_sets[0]);
 }
 
 // A week after the epoch, moving on a millisecond at a time.
@@ -60,8 +59,7 @@ static void BM_SgpNearEarthWeekOld(benchmark::State &state)
     load_catalogue(l, e, nullptr);
     fclose(l);
     fclose(e);
-    xmo = xmos[0], xnodeo = xnodeos[0], omegao = omegaos[0], eo = eos[0], xincl = xincls[0];
-    xno = xnos[0], xndt2o = xndt2os[0], xndt6o = xndt6os[0];
+    set_into_state(element_sets[0]);
     iflag = 1;
     double t = 7 * 1440;
     for (auto _ : state) {

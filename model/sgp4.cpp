@@ -899,14 +899,12 @@ void sgp4_keep(sgp4_state *kept)
     kept->irez = irez;
     kept->method = method;
     kept->epoch_error = epoch_error;
+    kept->set = set_in_state();
 }
 
 int sgp4_resume(const sgp4_state *kept)
 {
-    // The element set it was made for: the same order as the list.
-    const double *set = kept->d;
-    if (set[1] != eo || set[2] != omegao || set[3] != xincl || set[4] != xmo || set[6] != xnodeo ||
-        set[7] != bstar || set[sgp4_doubles - 1] != xno || set[0] != epoch_days(kyear, kday))
+    if (!same_set(kept->set, set_in_state()))
         return 0;
     int k = 0;
 #define SGP4_RESUME(name) name = kept->d[k++];

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/keps.h"
+
 // tsince: minutes since the element set's epoch (negative: before it).
 // Reads the element set of the orbital state in model units at full
 // precision (xmo, xnodeo, omegao, xincl in radians, eo, xno in radians per
@@ -26,6 +28,7 @@ struct sgp4_state {
     int isimp, irez;
     char method;
     int16_t epoch_error;   // a set that fails at its epoch fails at every time
+    ElementSet set;        // the element set it was made for
 };
 // Keeps the state of the set last propagated, whether that propagation gave
 // a position or not: the initialisation is the set's either way.

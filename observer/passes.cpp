@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/constants.h"
+#include "model/keps.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
@@ -51,7 +52,6 @@ constexpr double escape_bound = 20, fall_bound = 0.05;
 // What the model's velocity may leave out (SGP's short-period rates), km/s.
 constexpr double rate_slack = 0.01;
 constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
-constexpr int retry_seconds = 3600;   // a search that found nothing, again after this
 // The highest point: found to 1 s over the whole pass when it lasts at most
 // one_top_seconds, else about the best of samples grid_samples to the pass,
 // at least grid_seconds apart.
@@ -69,11 +69,11 @@ constexpr double dark_sun_degrees = -6;
 // turning, and a little for its own motion: less than this, degrees a second.
 constexpr double sun_rate = 0.005;
 
-static void (*set_of)(int i);
+static const ElementSet *sets;
 
-void event_source(void (*use)(int i))
+void event_source(const ElementSet *table)
 {
-    set_of = use;
+    sets = table;
 }
 
 // What one search holds fixed: the station's longitude (rad), its
@@ -104,20 +104,16 @@ struct sample {
 // searches one satellite many times running (SGP initialises for every
 // computation, as in the table).
 static sgp4_state kept;
-static int keep_next;   // the next propagation's initialisation is to be kept
 
 // Takes satellite i's set and the station for a search.
 static void begin(int i)
 {
-    set_of(i);
-    iflag = 1;   // one initialisation for the whole search
-    if (orbit_model == model_sgp4)
-        keep_next = !sgp4_resume(&kept);
+    run_begin(sets[i], &kept);   // one initialisation for the whole search
     double lat, lon, h;
     station_values(&lat, &lon, &h);
     s_lon = de2ra * lon;
     station_frame(de2ra * lat, h, 0, s_obs0, s_horizon0);
-    s_epoch = epoch_days(kyear, kday);
+    s_epoch = set_epoch(sets[i]);
 
     // The speed at perigee (vis-viva, earth radii a minute) and the turning
     // of the earth at apogee, in km/s.
@@ -193,11 +189,7 @@ static void place(double t, sample *s, int angles = 1)
     double obs_t[3], horizon[3][3];
     double *r = s->r;
     s->days = t / seconds_per_day + day_1970;
-    propagate((s->days - s_epoch) * xmnpda);
-    if (keep_next) {
-        sgp4_keep(&kept);
-        keep_next = 0;
-    }
+    run_propagate((s->days - s_epoch) * xmnpda);
     s->placed = !orbit_error;
     if (!s->placed) {
         s->el = -90;
@@ -361,7 +353,7 @@ int find_event_until(int i, time_t from, time_t until, int rising, time_t *when)
 {
     begin(i);
     int result = search(from, until, rising, when);
-    iflag = 1;   // the table's next computation initialises its own set
+    run_end();   // the table's next computation initialises its own set
     return result;
 }
 
@@ -375,7 +367,7 @@ int look_at(int i, double t, double *azimuth, double *elevation)
     sample s;
     begin(i);
     place(t, &s);
-    iflag = 1;
+    run_end();
     if (!s.placed)
         return 0;
     *azimuth = s.az;
@@ -497,7 +489,7 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
         highest(pass->rise, pass->set, &rise, &set, pass);
         result = 1;
     }
-    iflag = 1;
+    run_end();
     return result;
 }
 
@@ -600,7 +592,7 @@ char pass_seen(int i, const pass_times *pass)
         t = next;
         lit = now_lit;
     }
-    iflag = 1;
+    run_end();
     return seen ? seen : any_lit ? 'D' : 'E';
 }
 
@@ -617,74 +609,6 @@ time_t shadow_change(int i, time_t from, time_t until)
             result = light_change(t, next, was);
         t = next;
     }
-    iflag = 1;
+    run_end();
     return result;
-}
-
-// The table's event of each satellite of the catalogue.
-static signed char searched[max_birds];   // 0: to be searched
-static signed char rising[max_birds];     // the event sought: a rise, else a set
-static signed char found[max_birds];      // one came within 24 hours
-static signed char up_now[max_birds];     // the table's last elevation was above 0
-static time_t event_at[max_birds];        // seconds since 1970, UTC
-static time_t searched_at[max_birds];
-static double station_lat, station_lon, station_h;   // of the searches: deg, deg, km
-
-void forget_events(void)
-{
-    for (auto &s : searched)
-        s = 0;
-}
-
-void page_moved(int offset, int old_offset, int rows)
-{
-    for (int i = offset; i < offset + rows && i < max_birds; i++)
-        if (i < old_offset || i >= old_offset + rows)
-            searched[i] = 0;
-}
-
-void note_up(int i, int up)
-{
-    up_now[i] = (signed char)(up != 0);
-}
-
-// Whether the event of satellite i must be searched (again) at `now`: a
-// clock set back makes every event found since that moment stale, and
-// perhaps one that came before it missed.
-static int due(int i, time_t now)
-{
-    if (!searched[i] || rising[i] == up_now[i] || now < searched_at[i])
-        return 1;
-    return found[i] ? now >= event_at[i] : now >= searched_at[i] + retry_seconds;
-}
-
-int search_one(int offset, int rows, time_t now)
-{
-    double lat, lon, h;
-    station_values(&lat, &lon, &h);
-    if (lat != station_lat || lon != station_lon || h != station_h) {
-        forget_events();
-        station_lat = lat;
-        station_lon = lon;
-        station_h = h;
-    }
-    for (int i = offset; i < offset + rows; i++) {
-        if (!due(i, now))
-            continue;
-        rising[i] = (signed char)!up_now[i];
-        found[i] = (signed char)find_event(i, now, rising[i], &event_at[i]);
-        searched_at[i] = now;
-        searched[i] = 1;
-        return 1;
-    }
-    return 0;
-}
-
-int known_event(int i, time_t now, int *is_found, time_t *when)
-{
-    if (due(i, now))
-        return 0;
-    *is_found = found[i];
-    *when = event_at[i];
-    return 1;
 }

@@ -1,10 +1,8 @@
 // Rises, sets and passes of the catalogue's satellites over the last good
-// station, found with the same model and geometry as the table, and the
-// table's own next rise or set, searched a satellite at a time between
-// frames so that the table is never held up.
+// station, found with the same model and geometry as the table.
 //
-// Satellites are named by their catalogue index; the element set of each is
-// copied into the orbital state by the function given to event_source.
+// Satellites are named by their index in the table of element sets given to
+// event_source.
 // Every function here leaves the orbital state's position and element set
 // changed, but no value that a row shows (az, el, range, rrate, satlat,
 // satlon), and iflag set, so that the next computation initialises its own
@@ -14,12 +12,13 @@
 #include <ctime>
 
 #include "model/constants.h"
+#include "model/keps.h"
 
 constexpr int search_hours = 24;   // how far ahead the table looks for an event
 
-// Where satellite i's element set comes from: a function that copies it
-// into the orbital state (the catalogue's use_set).
-void event_source(void (*use)(int i));
+// Where satellite i's element set comes from: entry i of `table` (the
+// catalogue's, in model units), read at each search.
+void event_source(const ElementSet *table);
 
 // Azimuth (degrees from north through east, 0 to 360) and elevation
 // (degrees) of satellite i at `t` (seconds since 1970, UTC, with a fraction)
@@ -58,25 +57,3 @@ char pass_seen(int i, const pass_times *pass);
 // The first second after `from` and up to `until` at which satellite i
 // enters or leaves the earth's shadow; 0 when it does neither.
 time_t shadow_change(int i, time_t from, time_t until);
-
-// The table's events.
-// Forgets every event found: all are searched again (after new element
-// sets, say).
-void forget_events(void);
-// The page now starts at `offset` and shows `rows` satellites: those that
-// came onto it are searched again.
-void page_moved(int offset, int old_offset, int rows);
-// The table computed satellite i and found it above the horizon (`up`
-// non-zero) or not: the event its row wants is a set, or a rise.
-void note_up(int i, int up);
-// Runs at most one search, for the first satellite of the page (from
-// `offset`, `rows` of them) whose event is unknown, has passed, is not the
-// one its elevation wants, or was not found an hour ago; all are searched
-// again once the station has changed, and once the clock reads a moment
-// before the one an event was searched at (a clock set back).  Returns 1
-// when it searched.
-int search_one(int offset, int rows, time_t now);
-// What the row of satellite i shows at `now`: 0 while its search is to run,
-// else 1 with whether an event was found within 24 hours in `found`, and
-// its time in `when`.
-int known_event(int i, time_t now, int *found, time_t *when);

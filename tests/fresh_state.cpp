@@ -37,10 +37,7 @@ const piece shared[] = {
     {&rrate, sizeof rrate}, {&el, sizeof el}, {&az, sizeof az}, {&satlat, sizeof satlat},
     {&satlon, sizeof satlon},
     // The catalogue.
-    {bird, sizeof bird}, {freq, sizeof freq}, {uplink, sizeof uplink}, {kyears, sizeof kyears},
-    {kdays, sizeof kdays}, {xmos, sizeof xmos}, {xnodeos, sizeof xnodeos}, {omegaos, sizeof omegaos},
-    {eos, sizeof eos}, {xincls, sizeof xincls}, {xnos, sizeof xnos}, {xndt2os, sizeof xndt2os},
-    {xndt6os, sizeof xndt6os}, {bstars, sizeof bstars}, {&birds, sizeof birds},
+    {bird, sizeof bird}, {freq, sizeof freq}, {uplink, sizeof uplink}, {element_sets, sizeof element_sets}, {&birds, sizeof birds},
     // The station, the folder and the options.
     {station, sizeof station}, {&qth, sizeof qth}, {data_folder, sizeof data_folder},
     {&station_arg, sizeof station_arg}, {&list_passes, sizeof list_passes}, {&bell_on, sizeof bell_on},

@@ -58,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int k = 0; k < birds; k++) {
             if (bird[k].id != 0 || strlen(bird[k].name) != name_length)
                 __builtin_trap();
-            const double elements[] = {kdays[k], xmos[k], xnodeos[k], omegaos[k], eos[k],
-                                       xincls[k], xnos[k], xndt2os[k], xndt6os[k]};
+            const double elements[] = {element_sets[k].kday, element_sets[k].xmo, element_sets[k].xnodeo, element_sets[k].omegao, element_sets[k].eo,
+                                       element_sets[k].xincl, element_sets[k].xno, element_sets[k].xndt2o, element_sets[k].xndt6o};
             for (double e : elements)
                 if (!std::isfinite(e))
                     __builtin_trap();
-            if (!(xnos[k] > 0) || !(eos[k] >= 0 && eos[k] < 1) || !(kdays[k] >= 1 && kdays[k] < 367))
+            if (!(element_sets[k].xno > 0) || !(element_sets[k].eo >= 0 && element_sets[k].eo < 1) || !(element_sets[k].kday >= 1 && element_sets[k].kday < 367))
                 __builtin_trap();
             if (!(freq[k] >= 0 && freq[k] < 1000000) || !(uplink[k] >= 0 && uplink[k] < 1000000))
                 __builtin_trap();

@@ -27,6 +27,7 @@
 #include "model/thetag.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
+#include "console/table/events.h"
 #include "term_script.h"
 
 static timespec moment;
@@ -107,7 +108,7 @@ static int positions(const char *folder, int n, char **times)
         for (int k = 0; k < n; k++) {
             time_t t = (time_t)atol(times[k]);
             use_set(i);
-            propagate((days_of(t) - epoch_days(kyears[i], kdays[i])) * xmnpda);
+            propagate((days_of(t) - set_epoch(element_sets[i])) * xmnpda);
             iflag = 1;
             if (orbit_error)
                 continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/inputs/catalogue.h"
+#include "model/tle.h"
 #include "console/inputs/report.h"
 #include "helpers.h"
 #include "model/constants.h"
@@ -73,18 +74,18 @@ TEST(Catalogue, ConvertsToModelUnitsOnce)
     load("ISS 25544", iss_set());
     ASSERT_EQ(birds, 1);
     const double temp = twopi / xmnpda / xmnpda;
-    EXPECT_EQ(xnodeos[0], de2ra * 209.2135);
-    EXPECT_EQ(omegaos[0], de2ra * 72.8625);
-    EXPECT_EQ(xmos[0], de2ra * 287.3173);
-    EXPECT_EQ(xincls[0], de2ra * 51.6312);
-    EXPECT_EQ(xnos[0], temp * xmnpda * 15.49639368);
-    EXPECT_EQ(xndt2os[0], temp * 0.00004674);
-    EXPECT_EQ(xndt6os[0], 0.0);
-    EXPECT_EQ(eos[0], 7395 * 1e-7);
-    EXPECT_EQ(kyears[0], 26);
-    EXPECT_EQ(kdays[0], 332.04031741);
+    EXPECT_EQ(element_sets[0].xnodeo, de2ra * 209.2135);
+    EXPECT_EQ(element_sets[0].omegao, de2ra * 72.8625);
+    EXPECT_EQ(element_sets[0].xmo, de2ra * 287.3173);
+    EXPECT_EQ(element_sets[0].xincl, de2ra * 51.6312);
+    EXPECT_EQ(element_sets[0].xno, temp * xmnpda * 15.49639368);
+    EXPECT_EQ(element_sets[0].xndt2o, temp * 0.00004674);
+    EXPECT_EQ(element_sets[0].xndt6o, 0.0);
+    EXPECT_EQ(element_sets[0].eo, 7395 * 1e-7);
+    EXPECT_EQ(element_sets[0].kyear, 26);
+    EXPECT_EQ(element_sets[0].kday, 332.04031741);
     // The orbital state is left holding the last set, converted.
-    EXPECT_EQ(xno, xnos[0]);
+    EXPECT_EQ(xno, element_sets[0].xno);
 }
 
 TEST(Catalogue, FrequencyIsOptional)
@@ -221,7 +222,7 @@ TEST(Catalogue, ZeroNumberedSetNeverOverwritesALoadedSatellite)
 {
     load("ISS 25544\n", set("25544", "100.00000000") + set("00000", "200.00000000"));
     ASSERT_EQ(birds, 1);
-    EXPECT_DOUBLE_EQ(kdays[0], 100.0);
+    EXPECT_DOUBLE_EQ(element_sets[0].kday, 100.0);
 }
 
 TEST(Catalogue, TheNewestSetWinsAndEveryEntryOfANumberTakesIt)
@@ -244,11 +245,11 @@ TEST(Catalogue, TheNewestSetWinsAndEveryEntryOfANumberTakesIt)
             keps += set("25544", d);
         load("ISS 25544\n", keps);
         ASSERT_EQ(birds, 1);
-        EXPECT_EQ(kdays[0], c.kept) << keps;
+        EXPECT_EQ(element_sets[0].kday, c.kept) << keps;
     }
     // A year is older than a day of the next one.
     load("ISS 25544\n", iss_set("25544", "27001.00000000") + iss_set("25544", "26365.90000000"));
-    EXPECT_EQ(kyears[0], 27);
+    EXPECT_EQ(element_sets[0].kyear, 27);
 
     std::string tie = iss_line1("25544", "26200.00000000") + "\n" + iss_line2() + "\n" +
                       iss_line1("25544", "26200.00000000").substr(0, 68) + "0\n" + iss_line2() + "\n";
@@ -261,7 +262,7 @@ TEST(Catalogue, TheNewestSetWinsAndEveryEntryOfANumberTakesIt)
                   set("25544", "100.00000000") + set("25544", "200.00000000"));
     EXPECT_EQ(names(), (std::vector<std::string>{"A          ", "B          ", "C          "}));
     for (int k = 0; k < birds; k++)
-        EXPECT_EQ(kdays[k], 200.0) << k;
+        EXPECT_EQ(element_sets[k].kday, 200.0) << k;
     EXPECT_EQ(report, loaded("A          ") + loaded("A          ") + missing("X          ") +
                           " \n Catalogue number 25544 is listed more than once in SAT-ID.DAT");
 }
@@ -269,7 +270,7 @@ TEST(Catalogue, TheNewestSetWinsAndEveryEntryOfANumberTakesIt)
 TEST(Catalogue, OtherLinesAndLineEndsDoNotMatter)
 {
     load("ISS 25544", set("25544"));
-    const double plain = xnos[0];
+    const double plain = element_sets[0].xno;
     const std::string variants[] = {
         "ISS (ZARYA)\n" + set("25544"),                                  // name lines
         "heading\n\n" + iss_line1() + "\r\n" + iss_line2() + "\r\n",     // CR LF
@@ -278,8 +279,8 @@ TEST(Catalogue, OtherLinesAndLineEndsDoNotMatter)
     for (const auto &keps : variants) {
         load("ISS 25544", keps);
         ASSERT_EQ(birds, 1);
-        EXPECT_EQ(xnos[0], plain);
-        EXPECT_EQ(eos[0], 7395 * 1e-7);
+        EXPECT_EQ(element_sets[0].xno, plain);
+        EXPECT_EQ(element_sets[0].eo, 7395 * 1e-7);
     }
 }
 
@@ -308,8 +309,8 @@ TEST(Catalogue, LinesOfAnyLengthAreReadWhole)
     for (const auto &keps : variants) {
         load("ISS 25544", keps);
         ASSERT_EQ(birds, 1);
-        EXPECT_EQ(kdays[0], 332.04031741);
-        EXPECT_EQ(xnos[0], twopi / xmnpda / xmnpda * xmnpda * 15.49639368);
+        EXPECT_EQ(element_sets[0].kday, 332.04031741);
+        EXPECT_EQ(element_sets[0].xno, twopi / xmnpda / xmnpda * xmnpda * 15.49639368);
     }
     // The text of a set inside a longer line is not a set.
     load("ISS 25544", std::string(78, 'x') + iss_line1() + "\n" + iss_line2() + "\n");
@@ -329,7 +330,7 @@ TEST(Catalogue, TwoLinesAreASetOnlyWhenTheyPairUp)
         std::string report = load("ISS 25544\nCSS 48274\n", keps);
         ASSERT_EQ(birds, 2) << report;
         EXPECT_EQ(names(), (std::vector<std::string>{"ISS        ", "CSS        "}));
-        EXPECT_EQ(kdays[0], 333.0);   // the later set that pairs up
+        EXPECT_EQ(element_sets[0].kday, 333.0);   // the later set that pairs up
         EXPECT_EQ(report, loaded("CSS        ") + loaded("ISS        "));
     }
 }
@@ -397,11 +398,11 @@ TEST(Catalogue, SetsOutsideTheModelAreSkipped)
         if (!c.why) {
             // Taken: alone in the file (with a later set, the newer one wins).
             report = load("ISS 25544", c.first + "\n" + c.second + "\n");
-            EXPECT_EQ(kdays[0], atof(c.first.substr(20, 12).c_str())) << c.first;
+            EXPECT_EQ(element_sets[0].kday, atof(c.first.substr(20, 12).c_str())) << c.first;
             EXPECT_EQ(report, loaded("ISS        "));
             continue;
         }
-        EXPECT_EQ(kdays[0], 333.0);
+        EXPECT_EQ(element_sets[0].kday, 333.0);
         EXPECT_EQ(report, " \n Element set for ISS         skipped: " + std::string(c.why) + "\n" +
                               loaded("ISS        "));
         report = load("ISS 25544", c.first + "\n" + c.second + "\n");

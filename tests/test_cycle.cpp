@@ -73,7 +73,7 @@ static void look_at(timespec t, double *elevation, double *azimuth)
     const double days = 7306 + ((double)t.tv_sec + t.tv_nsec * 1e-9) / seconds_per_day;
     use_set(0);
     iflag = 1;
-    propagate((days - epoch_days(kyears[0], kdays[0])) * xmnpda);
+    propagate((days - set_epoch(element_sets[0])) * xmnpda);
     const double lonp = fmod(1.72944494 + sidereal_rate * days + 0.12 * de2ra, 2 * M_PI);
     double station[3], horizon[3][3], distance;
     station_frame(52.2 * de2ra, 0.02, lonp, station, horizon);
@@ -181,7 +181,7 @@ TEST_F(Cycle, EveryCallInitialisesTheSatellitesOwnSet)
     // Two satellites on different orbits computed one after the other give
     // the same results as each computed alone.
     make_catalogue(2);
-    xnos[1] = xnos[1] * 0.5;
+    element_sets[1].xno = element_sets[1].xno * 0.5;
     start_clock();
     track_one(1, 1, qth);
     const std::string alone = text_at(first_row + 1, 1, 41);

@@ -78,8 +78,8 @@ TEST(Elements, AChangedFileIsReadOnceItHasSettled)
     EXPECT_EQ(follow_elements(t + 2, &offset), 1);
     ASSERT_EQ(birds, 15);
     EXPECT_STREQ(bird[1].name, "LATE       ");   // joined in list order
-    EXPECT_EQ(kdays[0], 333.0);                   // the newer set
-    EXPECT_EQ(kdays[2], 332.0);                   // the older one in the file did not win
+    EXPECT_EQ(element_sets[0].kday, 333.0);                   // the newer set
+    EXPECT_EQ(element_sets[2].kday, 332.0);                   // the older one in the file did not win
     EXPECT_EQ(offset, 2);                         // CSS still first on the page
     EXPECT_STREQ(notice_shown(), " Element sets read again at 00:00:02 UTC: 2 satellites updated");
 
@@ -120,12 +120,12 @@ TEST(Elements, AFileThatCannotBeUsedChangesNothing)
         EXPECT_EQ(follow_elements(nov28 + 2, &offset), 0) << c.what;
         EXPECT_EQ(std::string(notice_shown()).substr(0, strlen(c.says)), c.says) << c.what;
         ASSERT_EQ(birds, 1) << c.what;
-        EXPECT_EQ(kdays[0], 332.0) << c.what;
+        EXPECT_EQ(element_sets[0].kday, 332.0) << c.what;
         // Good again: read, and the row says so.
         f.replace(set("25544", "334.00000000"));
         follow_elements(nov28 + 3, &offset);
         EXPECT_EQ(follow_elements(nov28 + 4, &offset), 1) << c.what;
-        EXPECT_EQ(kdays[0], 334.0) << c.what;
+        EXPECT_EQ(element_sets[0].kday, 334.0) << c.what;
     }
 }
 
@@ -156,11 +156,11 @@ TEST(Elements, OfTwoFilesChangedTogetherTheGoodOneIsTakenWithoutTheOther)
     EXPECT_NE(std::string(notice_shown()).find("b.tle holds no element sets; the sets in use are kept"),
               std::string::npos)
         << notice_shown();
-    EXPECT_EQ(kdays[0], 332.0);
+    EXPECT_EQ(element_sets[0].kday, 332.0);
     follow_elements(nov28 + 3, &offset);
     EXPECT_EQ(follow_elements(nov28 + 4, &offset), 1);
-    EXPECT_EQ(kdays[0], 333.0);   // a.tle's new set, without b.tle
-    EXPECT_EQ(kdays[1], 332.0);
+    EXPECT_EQ(element_sets[0].kday, 333.0);   // a.tle's new set, without b.tle
+    EXPECT_EQ(element_sets[1].kday, 332.0);
     EXPECT_STREQ(notice_shown(), " Element sets read again at 00:00:04 UTC: 1 satellite updated");
     forget_elements();
     forget_folder();
@@ -200,7 +200,7 @@ TEST(Elements, TheSameContentOrAClockGoingBackReadsNothingAgain)
     EXPECT_EQ(follow_elements(t + 1, &offset), 0);
     EXPECT_EQ(follow_elements(back + 10, &offset), 0);
     EXPECT_EQ(follow_elements(back + 11, &offset), 1);
-    EXPECT_EQ(kdays[0], 333.0);
+    EXPECT_EQ(element_sets[0].kday, 333.0);
     EXPECT_STREQ(notice_shown(), " Element sets read again at 06:00:11 UTC: 1 satellite updated");
     // Its minute is counted on the clock as it is now.
     EXPECT_EQ(follow_elements(back + 70, &offset), 0);
@@ -212,7 +212,7 @@ TEST(Elements, TheSameContentOrAClockGoingBackReadsNothingAgain)
     f.replace(set("25544", "331.00000000") + set("48274", "332.00000000"));
     follow_elements(back + 72, &offset);
     EXPECT_EQ(follow_elements(back + 73, &offset), 0);
-    EXPECT_EQ(kdays[0], 333.0);
+    EXPECT_EQ(element_sets[0].kday, 333.0);
     EXPECT_STREQ(notice_shown(), " Element sets read again at 06:01:13 UTC: none newer than those in use");
     // The clock back an hour while it stands: it stands its minute, not an hour more.
     EXPECT_EQ(follow_elements(back + 73 - 3600, &offset), 0);

@@ -189,14 +189,16 @@ TEST(Omm, TheExampleSetsGiveTheSamePositionsInEveryFormat)
         load(list, {{"keps.dat", keps}});
         ASSERT_EQ(birds, 21);
         const std::vector<double> want = positions();
-        const std::vector<double> days(kdays, kdays + birds);
+        std::vector<double> days;
+        for (int i = 0; i < birds; i++)
+            days.push_back(element_sets[i].kday);
         for (const auto &f : formats) {
             std::string report = load(list, f);
             ASSERT_EQ(birds, 21) << f[0].first << report;
             EXPECT_EQ(report.find(" \n"), std::string::npos) << f[0].first << ": " << report;
             // The epoch: the very day count of the two-line epoch.
             for (int i = 0; i < birds; i++)
-                EXPECT_EQ(kdays[i], days[i]) << bird[i].name << " in " << f[0].first;
+                EXPECT_EQ(element_sets[i].kday, days[i]) << bird[i].name << " in " << f[0].first;
             const std::vector<double> got = positions();
             ASSERT_EQ(got.size(), want.size());
             double worst = 0;
@@ -224,18 +226,18 @@ TEST(Omm, CsvAsPublished)
     ASSERT_EQ(birds, 2) << report;
     EXPECT_EQ(report, loaded("ISS        ") + loaded("NEW        "));
     load("ISS 25544\n", {{"keps.dat", iss_set()}});
-    const double motion = xnos[0], ecc = eos[0], day = kdays[0];
+    const double motion = element_sets[0].xno, ecc = element_sets[0].eo, day = element_sets[0].kday;
     load("ISS 25544\nNEW 100123\n", {{"keps.csv", reordered}});
-    EXPECT_EQ(xnos[0], motion);
-    EXPECT_DOUBLE_EQ(eos[0], ecc);   // 7395e-7 against .0007395: the last bit may differ
-    EXPECT_EQ(kdays[0], day);
-    EXPECT_EQ(kyears[1], 26);
-    EXPECT_EQ(kdays[1], 1.0);
-    EXPECT_EQ(eos[1], 0.1);
+    EXPECT_EQ(element_sets[0].xno, motion);
+    EXPECT_DOUBLE_EQ(element_sets[0].eo, ecc);   // 7395e-7 against .0007395: the last bit may differ
+    EXPECT_EQ(element_sets[0].kday, day);
+    EXPECT_EQ(element_sets[1].kyear, 26);
+    EXPECT_EQ(element_sets[1].kday, 1.0);
+    EXPECT_EQ(element_sets[1].eo, 0.1);
     const double temp = twopi / xmnpda / xmnpda;
-    EXPECT_EQ(xndt6os[1], temp / xmnpda * -.22483E-4);   // as it stands, rescaled by nothing
-    EXPECT_EQ(xndt2os[1], temp * -.0000001);
-    EXPECT_EQ(xincls[1], de2ra * 40.5);
+    EXPECT_EQ(element_sets[1].xndt6o, temp / xmnpda * -.22483E-4);   // as it stands, rescaled by nothing
+    EXPECT_EQ(element_sets[1].xndt2o, temp * -.0000001);
+    EXPECT_EQ(element_sets[1].xincl, de2ra * 40.5);
 }
 
 TEST(Omm, CatalogueNumbersOfSixAndNineDigits)
@@ -389,7 +391,7 @@ TEST(Omm, XmlAsPublished)
     EXPECT_EQ(report, loaded("ISS        ") + line("Element set for X           skipped: MEAN_MOTION is missing") +
                           line("No Keplerian Data for X           found in keps.xml"));
     ASSERT_EQ(birds, 1);
-    EXPECT_EQ(kdays[0], 332.04031741);
+    EXPECT_EQ(element_sets[0].kday, 332.04031741);
 }
 
 TEST(Omm, SeveralFilesTheNewestSetOfAllWins)
@@ -413,10 +415,10 @@ TEST(Omm, SeveralFilesTheNewestSetOfAllWins)
     for (const auto &c : cases) {
         std::string report = load("ISS 25544\nCSS 48274\n", c.elements);
         ASSERT_EQ(birds, 1) << report;
-        EXPECT_EQ(kdays[0], c.day);
+        EXPECT_EQ(element_sets[0].kday, c.day);
         EXPECT_NE(report.find("found in the element files"), std::string::npos) << report;
     }
-    EXPECT_EQ(xnos[0], twopi / xmnpda / xmnpda * xmnpda * 15.0);
+    EXPECT_EQ(element_sets[0].xno, twopi / xmnpda / xmnpda * xmnpda * 15.0);
 }
 
 TEST(Omm, TheFormatIsToldByTheContent)

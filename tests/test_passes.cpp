@@ -19,6 +19,7 @@
 #include "model/thetag.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
+#include "console/table/events.h"
 #include "term_script.h"
 
 std::string text_at(int row, int col, int n);   // from test_screen.cpp
@@ -61,10 +62,9 @@ struct Passes : ::testing::Test {
 // fraction), from the last good station; leaves el, range and rrate.
 static void look_at(int i, double t)
 {
-    xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i], xincl = xincls[i];
-    xno = xnos[i], xndt2o = xndt2os[i], xndt6o = xndt6os[i];
+    set_into_state(element_sets[i]);
     double day_count = t / 86400 + 7306;
-    sgp((day_count - epoch_days(kyears[i], kdays[i])) * xmnpda);
+    sgp((day_count - set_epoch(element_sets[i])) * xmnpda);
     iflag = 1;
     const int jy = 126;   // 2026, and days past its end count on
     earth(jy, day_count - year_start(jy), nullptr);

@@ -25,14 +25,7 @@ static void use_set(const std::string &line1, const std::string &line2)
     fclose(keps);
     fclose(list);
     ASSERT_EQ(birds, 1);
-    xmo = xmos[0];
-    xnodeo = xnodeos[0];
-    omegao = omegaos[0];
-    eo = eos[0];
-    xincl = xincls[0];
-    xno = xnos[0];
-    xndt2o = xndt2os[0];
-    xndt6o = xndt6os[0];
+    set_into_state(element_sets[0]);
     iflag = 1;
 }
 

@@ -93,8 +93,7 @@ TEST(Sgp4, RevisedReportVerification)
         fclose(l);
         fclose(e);
         ASSERT_EQ(birds, 1) << number;
-        xmo = xmos[0], xnodeo = xnodeos[0], omegao = omegaos[0], eo = eos[0], xincl = xincls[0];
-        xno = xnos[0], kyear = kyears[0], kday = kdays[0], bstar = bstars[0];
+        set_into_state(element_sets[0]);
         iflag = 1;
         size_t k = 0;
         for (double t : moments(c)) {
@@ -143,8 +142,7 @@ TEST(Sgp4, AKeptInitialisationGivesWhatAFreshOneGives)
     fclose(e);
     ASSERT_EQ(birds, 2);
     auto use = [](int i) {
-        xmo = xmos[i], xnodeo = xnodeos[i], omegao = omegaos[i], eo = eos[i], xincl = xincls[i];
-        xno = xnos[i], kyear = kyears[i], kday = kdays[i], bstar = bstars[i];
+        set_into_state(element_sets[i]);
     };
     sgp4_state kept[2];
     for (int i = 0; i < 2; i++) {

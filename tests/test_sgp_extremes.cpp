@@ -13,6 +13,7 @@
 #include "console/terminal/conio.h"
 #include "console/table/cycle.h"
 #include "observer/passes.h"
+#include "console/table/events.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
 #include "console/inputs/station.h"

@@ -11,8 +11,9 @@
 
 #include "model/constants.h"
 #include "model/conv.h"
+#include "model/keps.h"
 #include "model/omm.h"
-#include "model/thetag.h"
+#include "model/tle.h"
 #include "observer/passes.h"
 #include "console/inputs/notice.h"
 #include "console/inputs/report.h"
@@ -20,17 +21,7 @@
 bird_record bird[max_birds];
 double freq[max_birds];
 double uplink[max_birds];
-int16_t kyears[max_birds];
-double kdays[max_birds];
-double xmos[max_birds];
-double xnodeos[max_birds];
-double omegaos[max_birds];
-double eos[max_birds];
-double xincls[max_birds];
-double xnos[max_birds];
-double xndt2os[max_birds];
-double xndt6os[max_birds];
-double bstars[max_birds];
+ElementSet element_sets[max_birds];
 int16_t birds;
 
 constexpr int keps_line = 81;   // an element line's columns that matter, and more
@@ -57,8 +48,8 @@ static int16_t first_of[max_birds];
 // The newest set found so far of each number, held by its first entry, in
 // model units, with its epoch's day count.
 struct held_set {
-    double xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o, kday, bstar, epoch;
-    int16_t kyear;
+    ElementSet set;
+    double epoch;
 };
 static held_set held[max_birds];
 static int8_t has_set[max_birds];
@@ -297,45 +288,6 @@ static int owner(int32_t number)
     return lo < entries && listed_number[lo] == number ? by_number[lo] : -1;
 }
 
-int32_t line_number(const char *line)
-{
-    // Values of the Alpha-5 letters; I and O are skipped as too like 1 and 0.
-    static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
-    int32_t number = 0;
-
-    if (line[0] != '1' || line[1] != ' ' || line[2] == '\0')
-        return -1;
-    const char *first = strchr(letters, line[2]);
-    if (first)
-        number = (int32_t)(first - letters) + 10;
-    else if (line[2] >= '0' && line[2] <= '9')
-        number = line[2] - '0';
-    else
-        return -1;
-    for (int c = 3; c < 7; c++) {
-        if (line[c] < '0' || line[c] > '9')
-            return -1;
-        number = number * 10 + (line[c] - '0');
-    }
-    return number;
-}
-
-int line_checksum_fails(const char *line)
-{
-    constexpr int check_column = 68;   // column 69, from 0
-    if (strlen(line) <= (size_t)check_column || !isdigit((unsigned char)line[check_column]))
-        return 0;
-    int sum = 0;
-    for (int c = 0; c < check_column; c++)
-        sum += isdigit((unsigned char)line[c]) ? line[c] - '0' : line[c] == '-';
-    return sum % 10 != line[check_column] - '0';
-}
-
-int lines_pair(const char *first, const char *second)
-{
-    return second[0] == '2' && second[1] == ' ' && strlen(second) >= 7 && strncmp(first + 2, second + 2, 5) == 0;
-}
-
 // Takes the next line of the element file's text whole: what does not fit
 // the buffer lies past every field and is skipped.  The line end is dropped.
 static int read_line(char *line, int size, const char **p, const char *end)
@@ -352,28 +304,6 @@ static int read_line(char *line, int size, const char **p, const char *end)
     return 1;
 }
 
-constexpr double first_day = 1.0, end_day = 367.0;   // epoch days of a year: from, up to
-
-// Why the decoded set in the orbital state lies outside the model's domain,
-// or nullptr when it does not.
-static const char *outside_model(void)
-{
-    const double fields[] = {kday, xndt2o, xndt6o, xincl, xnodeo, eo, omegao, xmo, xno};
-    for (double f : fields)
-        if (!std::isfinite(f))
-            return "a field is not a finite number";
-    if (!(xno > 0))
-        return "its mean motion is not above 0";
-    if (!(eo < 1))
-        return "its eccentricity is not below 1";
-    if (eo < 0)
-        return "its eccentricity is below 0";   // "-000001" in its seven columns
-    // A day of the year is 1.0 (January 1 0h) up to the end of day 366.
-    if (!(kday >= first_day && kday < end_day))
-        return "its epoch day is outside 1 to 366.99999999";
-    return nullptr;
-}
-
 // The one path of every set into the catalogue, whatever its format: the
 // element set decoded into the orbital state in the units of the two-line
 // format is checked, converted to model units and, when it is newer than
@@ -381,29 +311,19 @@ static const char *outside_model(void)
 // m.  1 when it was kept.
 static int take_set(int m)
 {
-    const char *why = outside_model();
+    const ElementSet read = set_in_state();
+    const char *why = set_outside_model(read);
     if (why) {
         tell("Element set for %s skipped: %s", entry[m].name, why);
         return 0;
     }
-
-    // SGP's stored short constants, or SGP4's full precision.
-    const int full = orbit_model == model_sgp4;
-    const double degree = full ? M_PI / 180 : de2ra;   // radians
-    const double turn = full ? 2 * M_PI : twopi;
-    xnodeo = degree * xnodeo;
-    omegao = degree * omegao;
-    xmo = degree * xmo;
-    xincl = degree * xincl;
-    double temp = turn / xmnpda / xmnpda;
-    xno = temp * xmnpda * xno;          // rev/day to rad/min
-    xndt2o = temp * xndt2o;             // rev/day^2 to rad/min^2
-    xndt6o = temp / xmnpda * xndt6o;    // rev/day^3 to rad/min^3
-
-    double epoch = epoch_days(kyear, kday);
+    // Converted in place: the orbital state is left holding it in model units.
+    const ElementSet set = set_in_model_units(read);
+    set_into_state(set);
+    double epoch = set_epoch(set);
     if (has_set[m] && !(epoch > held[m].epoch))
         return 0;
-    held[m] = {xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o, kday, bstar, epoch, kyear};
+    held[m] = {set, epoch};
     has_set[m] = 1;
     if (!quiet)
         report_progress("Loading data for satellite %s        ", entry[m].name);
@@ -592,18 +512,7 @@ static void compact(int at_start)
         int f = first_of[k];
         int32_t number = entry[k].id;
         if (has_set[f] && number != no_number) {
-            const held_set &h = held[f];
-            xmos[j] = h.xmo;
-            xnodeos[j] = h.xnodeo;
-            omegaos[j] = h.omegao;
-            eos[j] = h.eo;
-            xincls[j] = h.xincl;
-            xnos[j] = h.xno;
-            xndt2os[j] = h.xndt2o;
-            xndt6os[j] = h.xndt6o;
-            kdays[j] = h.kday;
-            kyears[j] = h.kyear;
-            bstars[j] = h.bstar;
+            element_sets[j] = held[f].set;
             bird[j] = entry[k];
             bird[j].id = 0;
             freq[j] = entry_freq[k];
@@ -640,7 +549,7 @@ static const char *whole_days(double days, char *text, int size)
 
 static double age_of(int k, double now)   // days
 {
-    return now - epoch_days(kyears[k], kdays[k]);
+    return now - set_epoch(element_sets[k]);
 }
 
 // The sets older than stale_days at `now`: how many, with the oldest in
@@ -718,7 +627,7 @@ void report_model(void)
     report_line("Orbit model: SGP (Spacetrack Report No. 3)");
     int deep = 0;
     for (int k = 0; k < birds; k++)
-        deep += twopi / xnos[k] >= deep_period;
+        deep += twopi / element_sets[k].xno >= deep_period;
     if (deep > 0)
         report_line("%d deep-space %s (period %g min or more): --model sgp4 tracks them better", deep,
                     deep == 1 ? "set" : "sets", deep_period);
@@ -726,17 +635,7 @@ void report_model(void)
 
 void use_set(int i)
 {
-    xmo = xmos[i];
-    xnodeo = xnodeos[i];
-    omegao = omegaos[i];
-    eo = eos[i];
-    xincl = xincls[i];
-    xno = xnos[i];
-    xndt2o = xndt2os[i];
-    xndt6o = xndt6os[i];
-    kday = kdays[i];
-    kyear = kyears[i];
-    bstar = bstars[i];
+    set_into_state(element_sets[i]);
 }
 
 int listed_entries(void)
@@ -759,7 +658,7 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
         scan_file(file[k], name[k], unread ? unread[k] : nullptr);
     compact(1);
     // The searches of rises and sets take their sets from here.
-    event_source(use_set);
+    event_source(element_sets);
     if (report)
         fflush(report);
 }

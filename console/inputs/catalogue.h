@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/constants.h"   // max_birds: entries of the list and the catalogue
+#include "model/keps.h"
 
 constexpr int name_length = 11;    // display name, padded with blanks
 
@@ -21,21 +22,11 @@ constexpr int32_t no_number = -1;
 constexpr int32_t max_number = 999999999;
 
 // Parallel tables: entry k of each belongs to the same satellite.  The
-// element tables hold model units (radians, radians per minute...).
+// element sets are held in model units (radians, radians per minute...).
 extern bird_record bird[max_birds];
 extern double freq[max_birds];     // downlink, MHz; 0 when the list gives none
 extern double uplink[max_birds];   // uplink, MHz; 0 when the list gives none
-extern int16_t kyears[max_birds];
-extern double kdays[max_birds];
-extern double xmos[max_birds];
-extern double xnodeos[max_birds];
-extern double omegaos[max_birds];
-extern double eos[max_birds];
-extern double xincls[max_birds];
-extern double xnos[max_birds];
-extern double xndt2os[max_birds];
-extern double xndt6os[max_birds];
-extern double bstars[max_birds];   // SGP4's drag term, 1/earth radii
+extern ElementSet element_sets[max_birds];
 extern int16_t birds;
 
 // Reads the satellite list, scans each element file once for the sets of
@@ -81,14 +72,3 @@ void report_model(void);
 void use_set(int i);
 // Entries the list gave, with or without a catalogue number, up to the 250th.
 int listed_entries(void);
-
-// The catalogue number written in columns 3 to 7 of a first line: five
-// digits, or the Alpha-5 form (a capital letter other than I and O for the
-// first two digits, A = 10 to Z = 33, then four digits).  -1 for anything else.
-int32_t line_number(const char *line);
-// Non-zero when column 69 of an element line holds a digit that is not the
-// line's checksum (its digits, and 1 for each minus sign, modulo 10).
-int line_checksum_fails(const char *line);
-// Non-zero when `second` is the second line of the set that `first` begins:
-// it starts with "2 " and carries the same catalogue number in columns 3 to 7.
-int lines_pair(const char *first, const char *second);

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "model/thetag.h"
-#include "observer/passes.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
@@ -318,6 +317,5 @@ int follow_elements(time_t now, int *offset)
         *offset = birds - page_rows;
     if (*offset < 0)
         *offset = 0;
-    forget_events();
     return 1;
 }

@@ -1,11 +1,11 @@
 #include "console/table/cycle.h"
 
 #include "model/constants.h"
-#include "model/sgp.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
-#include "observer/earth.h"
+#include "observer/look.h"
 #include "observer/passes.h"
+#include "console/table/events.h"
 #include "console/table/bell.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/elements.h"
@@ -60,47 +60,19 @@ void make_date(time_t b)
 
 int track_one(int i, int k, FILE *qth)
 {
-    use_set(i);
-
     // One reading for the row and the clock line: the moment computed, to
     // the nanosecond, and the second the clock line shows.
     timespec now = read_clock();
     time_t b = now.tv_sec;
-    double tsince = days_at(now);
     make_date(b);
     show_clock();
-    day = tsince;
-
-    tsince = (tsince - epoch_days(kyear, kday)) * xmnpda;   // minutes since epoch
-    // SGP initialises for every computation; SGP4 takes up where it left
-    // this satellite, which is faster, above all in deep space.  A set that
-    // gave no position keeps its initialisation too, so that a page of such
-    // rows costs no more than a page of good ones.
-    if (orbit_model == model_sgp4)
-        sgp4_resume(&kept[i]);
-    propagate(tsince);
-    if (orbit_model == model_sgp4)
-        sgp4_keep(&kept[i]);
-    iflag = 1;
-    if (orbit_error) {
-        // No position to show: the row says why.
-        note_up(i, 0);
-        show_row(i, k, b);
-        sky_note(k, i, 0);
-        bell_note(k, i, 0);
-        return poll_keyboard();
-    }
-
-    // Day of the year: less the day count of January 0.0 of this year.
-    day = day - year_start(year);
-    earth(year, day, qth);
-    range_rate();
-    while (az < 0)
-        az = 360 + az;
-    note_up(i, el > 0);
+    // A set that gave no position keeps its initialisation too, so that a
+    // page of such rows costs no more than a page of good ones.
+    const int up = observe(element_sets[i], now, qth, &kept[i]) && el > 0;
+    note_up(i, up);
     show_row(i, k, b);
-    sky_note(k, i, el > 0);
-    bell_note(k, i, el > 0);
+    sky_note(k, i, up);
+    bell_note(k, i, up);
     return poll_keyboard();
 }
 
@@ -159,8 +131,9 @@ void track(FILE *qth)
     for (;;) {
         qth = follow_station(qth, read_clock().tv_sec);
         if (follow_elements(read_clock().tv_sec, &offset)) {
-            // New sets, maybe other satellites on the rows: the pass and
-            // the rows' last states are of the old table.
+            // New sets, maybe other satellites on the rows: the events, the
+            // pass and the rows' last states are of the old table.
+            forget_events();
             sky_forget();
             bell_forget();
             follow_forget();

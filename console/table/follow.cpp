@@ -9,6 +9,7 @@
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
+#include "observer/look.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
 #include "console/table/cycle.h"
@@ -95,19 +96,10 @@ static long monotonic_ns(void)
 // search's look_at gives no range rate.)
 static int look_now(int i, double t, double *a, double *e, double *rate)
 {
-    use_set(i);
-    iflag = 1;
     time_t whole = (time_t)floor(t);
-    double days = days_at(timespec{whole, (long)((t - (double)whole) * 1e9)});
-    propagate((days - epoch_days(kyear, kday)) * xmnpda);
-    iflag = 1;   // the table's next computation initialises its own set
-    if (orbit_error)
+    if (!observe(element_sets[i], timespec{whole, (long)((t - (double)whole) * 1e9)}, nullptr, nullptr))
         return 0;
-    struct tm zulu = {};
-    gmtime_r(&whole, &zulu);
-    earth((int16_t)zulu.tm_year, days - year_start(zulu.tm_year), nullptr);
-    range_rate();
-    *a = az < 0 ? az + 360 : az;
+    *a = az;
     *e = el;
     *rate = rrate;
     return 1;

@@ -9,6 +9,7 @@
 #include "model/constants.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
+#include "console/table/events.h"
 #include "console/inputs/catalogue.h"
 #include "console/terminal/conio.h"
 #include "console/inputs/notice.h"

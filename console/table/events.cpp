@@ -1,0 +1,75 @@
+#include "console/table/events.h"
+
+#include "model/constants.h"
+#include "observer/earth.h"
+#include "observer/passes.h"
+
+constexpr int retry_seconds = 3600;   // a search that found nothing, again after this
+
+// The table's event of each satellite of the catalogue.
+static signed char searched[max_birds];   // 0: to be searched
+static signed char rising[max_birds];     // the event sought: a rise, else a set
+static signed char found[max_birds];      // one came within 24 hours
+static signed char up_now[max_birds];     // the table's last elevation was above 0
+static time_t event_at[max_birds];        // seconds since 1970, UTC
+static time_t searched_at[max_birds];
+static double station_lat, station_lon, station_h;   // of the searches: deg, deg, km
+
+void forget_events(void)
+{
+    for (auto &s : searched)
+        s = 0;
+}
+
+void page_moved(int offset, int old_offset, int rows)
+{
+    for (int i = offset; i < offset + rows && i < max_birds; i++)
+        if (i < old_offset || i >= old_offset + rows)
+            searched[i] = 0;
+}
+
+void note_up(int i, int up)
+{
+    up_now[i] = (signed char)(up != 0);
+}
+
+// Whether the event of satellite i must be searched (again) at `now`: a
+// clock set back makes every event found since that moment stale, and
+// perhaps one that came before it missed.
+static int due(int i, time_t now)
+{
+    if (!searched[i] || rising[i] == up_now[i] || now < searched_at[i])
+        return 1;
+    return found[i] ? now >= event_at[i] : now >= searched_at[i] + retry_seconds;
+}
+
+int search_one(int offset, int rows, time_t now)
+{
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    if (lat != station_lat || lon != station_lon || h != station_h) {
+        forget_events();
+        station_lat = lat;
+        station_lon = lon;
+        station_h = h;
+    }
+    for (int i = offset; i < offset + rows; i++) {
+        if (!due(i, now))
+            continue;
+        rising[i] = (signed char)!up_now[i];
+        found[i] = (signed char)find_event(i, now, rising[i], &event_at[i]);
+        searched_at[i] = now;
+        searched[i] = 1;
+        return 1;
+    }
+    return 0;
+}
+
+int known_event(int i, time_t now, int *is_found, time_t *when)
+{
+    if (due(i, now))
+        return 0;
+    *is_found = found[i];
+    *when = event_at[i];
+    return 1;
+}

@@ -1,0 +1,116 @@
+#include "model/keps.h"
+
+#include <cmath>
+
+#include "model/constants.h"
+#include "model/sgp4.h"
+#include "model/thetag.h"
+
+ElementSet set_in_state(void)
+{
+    return {xmo, xnodeo, omegao, eo, xincl, xno, xndt2o, xndt6o, kyear, kday, bstar};
+}
+
+void set_into_state(const ElementSet &set)
+{
+    xmo = set.xmo;
+    xnodeo = set.xnodeo;
+    omegao = set.omegao;
+    eo = set.eo;
+    xincl = set.xincl;
+    xno = set.xno;
+    xndt2o = set.xndt2o;
+    xndt6o = set.xndt6o;
+    kyear = set.kyear;
+    kday = set.kday;
+    bstar = set.bstar;
+}
+
+int same_set(const ElementSet &a, const ElementSet &b)
+{
+    return a.xmo == b.xmo && a.xnodeo == b.xnodeo && a.omegao == b.omegao && a.eo == b.eo && a.xincl == b.xincl &&
+           a.xno == b.xno && a.xndt2o == b.xndt2o && a.xndt6o == b.xndt6o && a.kyear == b.kyear &&
+           a.kday == b.kday && a.bstar == b.bstar;
+}
+
+constexpr double first_day = 1.0, end_day = 367.0;   // epoch days of a year: from, up to
+
+const char *set_outside_model(const ElementSet &s)
+{
+    const double fields[] = {s.kday, s.xndt2o, s.xndt6o, s.xincl, s.xnodeo, s.eo, s.omegao, s.xmo, s.xno};
+    for (double f : fields)
+        if (!std::isfinite(f))
+            return "a field is not a finite number";
+    if (!(s.xno > 0))
+        return "its mean motion is not above 0";
+    if (!(s.eo < 1))
+        return "its eccentricity is not below 1";
+    if (s.eo < 0)
+        return "its eccentricity is below 0";   // "-000001" in its seven columns
+    // A day of the year is 1.0 (January 1 0h) up to the end of day 366.
+    if (!(s.kday >= first_day && s.kday < end_day))
+        return "its epoch day is outside 1 to 366.99999999";
+    return nullptr;
+}
+
+ElementSet set_in_model_units(ElementSet s)
+{
+    const int full = orbit_model == model_sgp4;
+    const double degree = full ? M_PI / 180 : de2ra;   // radians
+    const double turn = full ? 2 * M_PI : twopi;
+    s.xnodeo = degree * s.xnodeo;
+    s.omegao = degree * s.omegao;
+    s.xmo = degree * s.xmo;
+    s.xincl = degree * s.xincl;
+    double temp = turn / xmnpda / xmnpda;
+    s.xno = temp * xmnpda * s.xno;         // rev/day to rad/min
+    s.xndt2o = temp * s.xndt2o;            // rev/day^2 to rad/min^2
+    s.xndt6o = temp / xmnpda * s.xndt6o;   // rev/day^3 to rad/min^3
+    return s;
+}
+
+double set_epoch(const ElementSet &set)
+{
+    return epoch_days(set.kyear, set.kday);
+}
+
+void propagate_set(const ElementSet &set, double minutes, sgp4_state *kept)
+{
+    set_into_state(set);
+    iflag = 1;
+    const int keeps = kept && orbit_model == model_sgp4;
+    // SGP initialises for every computation; SGP4 takes up where it left
+    // this set, which is faster, above all in deep space.
+    if (keeps)
+        sgp4_resume(kept);
+    propagate(minutes);
+    if (keeps)
+        sgp4_keep(kept);
+    iflag = 1;
+}
+
+static sgp4_state *run_kept;
+static int run_keeps;   // the run's first propagation initialises: keep it
+
+void run_begin(const ElementSet &set, sgp4_state *kept)
+{
+    set_into_state(set);
+    iflag = 1;   // one initialisation for the whole run
+    run_kept = kept;
+    run_keeps = kept && orbit_model == model_sgp4 && !sgp4_resume(kept);
+}
+
+void run_propagate(double minutes)
+{
+    propagate(minutes);
+    if (run_keeps) {
+        sgp4_keep(run_kept);
+        run_keeps = 0;
+    }
+}
+
+void run_end(void)
+{
+    iflag = 1;
+    run_keeps = 0;
+}
