@@ -8,6 +8,7 @@
 #include "control/control.h"
 #include "model/constants.h"
 #include "model/thetag.h"
+#include "observer/clock.h"
 #include "console/inputs/catalogue.h"
 #include "console/terminal/conio.h"
 #include "console/table/cycle.h"
@@ -77,11 +78,11 @@ int main(int argc, char **argv)
             return 1;
         }
     FILE *said = list_passes ? stderr : stdout;
-    const time_t from = list_start(time(nullptr));
+    const time_t from = list_start(wall_seconds());
     load_elements(sat_id, said);
     report_folder();
     report_model();
-    report_ages(days_of(list_passes ? from : time(nullptr)));
+    report_ages(days_of(list_passes ? from : wall_seconds()));
     status = check_late_options();
     if (status >= 0)
         return status;

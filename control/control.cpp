@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <poll.h>
 
 #include "control/link.h"
 #include "control/pointing.h"
 #include "control/steer.h"
+#include "observer/clock.h"
 
 constexpr int status_size = 2 * part_size + 4;
 constexpr double default_rotator_step = 2;     // degrees
@@ -21,13 +21,6 @@ double rotator_step = default_rotator_step;
 long long radio_step = default_radio_step;
 
 static char status[status_size];
-
-static long monotonic_ms(void)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
-}
 
 int take_rotator(const char *value)
 {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -13,6 +12,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "observer/clock.h"
 
 constexpr int input_size = 512;     // bytes of answer not yet split into lines
 constexpr int command_size = 64;
@@ -50,13 +51,6 @@ struct link_record {
 
 static link_record conn[links] = {{}, {}};
 static int initialised;
-
-static long monotonic_ms(void)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
-}
 
 static void initialise(void)
 {

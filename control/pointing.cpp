@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "observer/doppler.h"
+
 constexpr double full_turn = 360;
 constexpr double half_turn = 180;
 constexpr double same_way = 1;   // degrees: a move this near the short one is the short one
@@ -83,12 +85,12 @@ int pointing_moved(double az, double el, double sent_az, double sent_el, double 
 
 long long received_hz(double f, double rrate)
 {
-    return llround(f * (1 - rrate / light_speed));
+    return llround(downlink_received(f, rrate));
 }
 
 long long uplink_hz(double f, double rrate)
 {
-    return llround(f / (1 - rrate / light_speed));
+    return llround(uplink_to_send(f, rrate));
 }
 
 int frequency_moved(long long value, long long sent, int have_sent, long long step)

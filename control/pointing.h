@@ -31,11 +31,10 @@ int pass_flips(const double az[], int n, const rotator_limits &limits, double la
 // one sent last in azimuth or in elevation.
 int pointing_moved(double az, double el, double sent_az, double sent_el, double step);
 
-constexpr double light_speed = 299792.458;   // km/s
-// The downlink `f` as received while the range changes by `rrate` km/s:
-// f (1 - rrate / c), in whole Hz.
+// The downlink `f` as received while the range changes by `rrate` km/s,
+// downlink_received, in whole Hz.
 long long received_hz(double f, double rrate);
-// What to send so that the satellite hears its uplink `f`: f / (1 - rrate / c),
+// What to send so that the satellite hears its uplink `f`, uplink_to_send,
 // in whole Hz.
 long long uplink_hz(double f, double rrate);
 // Whether a frequency is to be sent: none was yet, or it moved by `step` Hz

@@ -25,6 +25,7 @@
 #include "model/sgp.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
+#include "observer/clock.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "console/table/events.h"

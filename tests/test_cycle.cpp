@@ -14,6 +14,7 @@
 #include "model/constants.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
+#include "observer/clock.h"
 #include "observer/earth.h"
 #include "term_script.h"
 

@@ -17,6 +17,7 @@
 #include "model/constants.h"
 #include "model/sgp.h"
 #include "model/thetag.h"
+#include "observer/clock.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "console/table/events.h"

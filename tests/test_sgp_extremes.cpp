@@ -17,6 +17,7 @@
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
 #include "console/inputs/station.h"
+#include "observer/clock.h"
 #include "observer/earth.h"
 #include "helpers.h"
 #include "model/constants.h"

@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
+#include "observer/clock.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
@@ -23,22 +24,9 @@
 // that).
 constexpr long frame_ns = 40000000;
 
-static timespec system_clock(void)
-{
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}
-
-static timespec (*read_clock)(void) = system_clock;
 static sgp4_state kept[max_birds];   // SGP4's initialisation of each satellite
 static time_t date_of;   // the reading the date text was made for
 static int date_made;
-
-void set_clock(timespec (*read)(void))
-{
-    read_clock = read ? read : system_clock;
-}
 
 void start_clock(void)
 {
@@ -62,7 +50,7 @@ int track_one(int i, int k, FILE *qth)
 {
     // One reading for the row and the clock line: the moment computed, to
     // the nanosecond, and the second the clock line shows.
-    timespec now = read_clock();
+    timespec now = wall_time();
     time_t b = now.tv_sec;
     make_date(b);
     show_clock();
@@ -77,13 +65,6 @@ int track_one(int i, int k, FILE *qth)
 }
 
 static long frame_read;   // the monotonic clock at the last frame's wait, ns
-
-static long monotonic_ns(void)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000L + now.tv_nsec;
-}
 
 // After a pass: shows it and sleeps until a frame after the last one, or
 // until a key comes.  A pass that ran late starts the next one at once.
@@ -104,7 +85,7 @@ static void wait_for_frame(long *last_frame, int offset)
     *last_frame = due;
     int rows = birds - offset < page_rows ? birds - offset : page_rows;
     if (!key) {
-        timespec reading = read_clock();
+        timespec reading = wall_time();
         if (!search_one(offset, rows, reading.tv_sec))
             sky_search(offset, reading.tv_sec);
         follow_step(reading);
@@ -129,8 +110,8 @@ void track(FILE *qth)
         return;
     }
     for (;;) {
-        qth = follow_station(qth, read_clock().tv_sec);
-        if (follow_elements(read_clock().tv_sec, &offset)) {
+        qth = follow_station(qth, wall_seconds());
+        if (follow_elements(wall_seconds(), &offset)) {
             // New sets, maybe other satellites on the rows: the events, the
             // pass and the rows' last states are of the old table.
             forget_events();

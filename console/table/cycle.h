@@ -19,8 +19,3 @@ void start_clock(void);
 int track_one(int i, int k, FILE *qth);
 // Makes the date text in `date` and sets `year` from a clock reading.
 void make_date(time_t b);
-
-// Where clock readings come from: the system clock, CLOCK_REALTIME, to the
-// nanosecond, unless a test sets another (nullptr sets the system clock
-// again).
-void set_clock(timespec (*read)(void));

@@ -8,6 +8,7 @@
 #include "model/constants.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
+#include "observer/clock.h"
 #include "observer/earth.h"
 #include "observer/look.h"
 #include "observer/passes.h"
@@ -80,13 +81,6 @@ int follow_known(void)
             return 1;
         }
     return 0;
-}
-
-static long monotonic_ns(void)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000L + now.tv_nsec;
 }
 
 // Satellite i at `t` (seconds since 1970, UTC, with fraction), computed as

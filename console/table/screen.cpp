@@ -7,6 +7,7 @@
 
 #include "control/control.h"
 #include "model/constants.h"
+#include "observer/doppler.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
@@ -32,8 +33,6 @@ constexpr int right_left = 42;        // the first column of the values right of
 constexpr int right_width = table_cols - right_left + 1;
 
 static const char header[] = "Satellite   Azim. Elev.  Subsat. Point";
-
-constexpr double light_speed = 299792.458;   // km/s
 
 constexpr int report_top = 18;                              // rows of the start-up report
 constexpr int report_rows = screen_rows - report_top + 1;
@@ -82,11 +81,11 @@ static void rate_text(int, time_t, char *out, int width)
     fixed(out, width, 2, rrate);   // km/s
 }
 
-// The frequency as received: f (1 - range rate / c), MHz.
+// The frequency as received, MHz.
 static void mhz_text(int i, time_t, char *out, int width)
 {
     if (freq[i] != 0)
-        fixed(out, width, 4, freq[i] * (1 - rrate / light_speed));
+        fixed(out, width, 4, downlink_received(freq[i], rrate));
     else
         out[0] = '\0';
 }

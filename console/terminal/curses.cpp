@@ -15,6 +15,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+// Before term.h, whose terminfo capability macros take the name set_clock.
+#include "observer/clock.h"
+
 #include <ncurses.h>
 #include <term.h>
 
@@ -579,16 +582,9 @@ static void look(int ms)
     }
 }
 
-static long now_ms(void)
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000;
-}
-
 int term_key(int wait_ms, int codes[term_codes])
 {
-    long until = now_ms() + (wait_ms > 0 ? wait_ms : 0);
+    long until = monotonic_ms() + (wait_ms > 0 ? wait_ms : 0);
     // A wait also catches up with a resize signalled while no look was made.
     if (wait_ms != 0)
         take_keys();
@@ -611,12 +607,12 @@ int term_key(int wait_ms, int codes[term_codes])
                 kill(0, SIGTSTP);
             continue;
         }
-        long left = until - now_ms();
+        long left = until - monotonic_ms();
         if (wait_ms >= 0 && left > wait_ms) {
             // The monotonic clock went back, as only a faked one does
             // (libfaketime steps it with its wall clock): the wait starts again.
             left = wait_ms;
-            until = now_ms() + left;
+            until = monotonic_ms() + left;
         }
         if (wait_ms >= 0 && left <= 0) {
             look(0);

@@ -1,0 +1,12 @@
+// The Doppler shift of a satellite's radio, both ways, from the range rate
+// that range_rate leaves in rrate.  Pure functions: no shared state.
+#pragma once
+
+constexpr double light_speed = 299792.458;   // km/s, c
+
+// Inputs: a frequency `f` (any unit: Hz, MHz) and the range rate `rrate`
+// (km/s, positive while the distance grows).  Outputs, in the unit of `f`:
+// the downlink `f` as received on the ground, f (1 - rrate / c); and what
+// to send so that the satellite hears its uplink `f`, f / (1 - rrate / c).
+double downlink_received(double f, double rrate);
+double uplink_to_send(double f, double rrate);
