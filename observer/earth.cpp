@@ -9,8 +9,10 @@
 #include "model/constants.h"
 #include "model/thetag.h"
 
-// The station of the last good read, degrees, degrees and km.
+// The station of the last good read, degrees, degrees and km, and how
+// often it changed.
 static double last_lat, last_lon, last_h;
+static unsigned last_version;
 
 // What a station can be: the values outside these are typing slips.
 static const struct {
@@ -64,6 +66,8 @@ const char *station_read(FILE *qth)
             return fault;
         }
     }
+    if (v[0] != last_lat || v[1] != last_lon || v[2] != last_h)
+        last_version++;
     last_lat = v[0];
     last_lon = v[1];
     last_h = v[2];
@@ -75,6 +79,11 @@ void station_values(double *lat, double *lon, double *h)
     *lat = last_lat;
     *lon = last_lon;
     *h = last_h;
+}
+
+unsigned station_version(void)
+{
+    return last_version;
 }
 
 void station_frame(double lat, double h, double lonp, double obs_out[3], double horizon[3][3])

@@ -43,3 +43,6 @@ constexpr int station_record_bytes = 511;
 const char *station_read(FILE *qth);
 // The last good station: degrees north, degrees east, km.
 void station_values(double *lat, double *lon, double *h);
+// Goes up by one whenever the last good station changes (0 before any), so
+// that what was found for one station is known to be stale.
+unsigned station_version(void);

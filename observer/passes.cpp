@@ -375,6 +375,32 @@ int look_at(int i, double t, double *azimuth, double *elevation)
     return 1;
 }
 
+// How far back a step of the look for the rise of a pass under way goes: a
+// low orbit's pass lasts minutes, so one step back finds it down.
+constexpr time_t rise_step_seconds = 2 * 3600;
+
+time_t find_rise_before(int i, time_t b)
+{
+    // Back to a moment at or below the horizon, at most a day back ...
+    const time_t earliest = b - search_hours * 3600;
+    time_t from = b;
+    double a, e = 1;
+    while (from > earliest && e > 0) {
+        from = from - rise_step_seconds < earliest ? earliest : from - rise_step_seconds;
+        if (!look_at(i, (double)from, &a, &e))
+            break;   // no position there: taken as below the horizon
+    }
+    // ... then on over the passes that ended since, to the one under way.
+    for (;;) {
+        time_t rise, set;
+        if (!find_event_until(i, from, b, 1, &rise))
+            return from;
+        if (!find_event_until(i, rise, b, 0, &set))
+            return rise;
+        from = set;
+    }
+}
+
 // A high orbit's pass tops out slowly, and there the deep-space model's
 // velocity (its lunar and solar terms' rates left out) can move the moment
 // the elevation stops climbing by many seconds: the top is searched again

@@ -36,6 +36,13 @@ int find_event_until(int i, time_t from, time_t until, int rising, time_t *when)
 // The same within 24 hours: what the table's row shows.
 int find_event(int i, time_t from, int rising, time_t *when);
 
+// The rise of the pass of satellite i under way at `b` (seconds since 1970,
+// UTC), to the second: the pass is looked for back from `b` up to 24 hours;
+// a satellite up all that time counts as risen 24 hours before `b`.  For a
+// satellite up at `b` (of one that is not, a moment from which it does not
+// rise again before `b`).
+time_t find_rise_before(int i, time_t b);
+
 // A pass: its rise, highest point and set, with their azimuths (degrees,
 // 0 to 360) and the highest elevation (degrees).
 struct pass_times {

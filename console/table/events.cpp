@@ -13,7 +13,7 @@ static signed char found[max_birds];      // one came within 24 hours
 static signed char up_now[max_birds];     // the table's last elevation was above 0
 static time_t event_at[max_birds];        // seconds since 1970, UTC
 static time_t searched_at[max_birds];
-static double station_lat, station_lon, station_h;   // of the searches: deg, deg, km
+static unsigned station_of;   // station_version() of the searches
 
 void forget_events(void)
 {
@@ -45,13 +45,9 @@ static int due(int i, time_t now)
 
 int search_one(int offset, int rows, time_t now)
 {
-    double lat, lon, h;
-    station_values(&lat, &lon, &h);
-    if (lat != station_lat || lon != station_lon || h != station_h) {
+    if (station_version() != station_of) {
         forget_events();
-        station_lat = lat;
-        station_lon = lon;
-        station_h = h;
+        station_of = station_version();
     }
     for (int i = offset; i < offset + rows; i++) {
         if (!due(i, now))

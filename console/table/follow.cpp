@@ -14,13 +14,11 @@
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
 #include "console/table/cycle.h"
+#include "console/table/path.h"
 
 constexpr int given_size = 64;
-constexpr time_t lookback_s = 2 * 3600;   // how far back the rise of a satellite up is looked for
-constexpr int lookback_passes = 8;        // passes stepped over on the way
 constexpr time_t retry_s = 3600;          // a search that found nothing, again after this
 constexpr long search_budget_ns = 2000000;   // searches of a frame stop after this
-constexpr double min_sample_s = 10;       // a pass's path: a point at least every 10 s
 constexpr double mhz = 1e6;               // Hz
 
 static char given[given_size];
@@ -36,12 +34,10 @@ static time_t searched_at[max_birds];
 static time_t last_scan;
 static int scanned;                          // the catalogue the tables are for has been looked at
 
-static double station_lat, station_lon, station_h;   // of the tables: deg, deg, km
+static unsigned station_of;   // station_version() of the tables
 static int current = -1;       // followed
 static char followed_name[name_length + 1];   // as the catalogue pads it
-static int planned;            // a plan was made for it
-static time_t plan_made;
-static pass_plan plan;
+static unsigned handed;         // path_version() of the pass the control was given
 
 int take_follow(const char *name)
 {
@@ -99,56 +95,6 @@ static int look_now(int i, double t, double *a, double *e, double *rate)
     return 1;
 }
 
-// The rise of the pass of satellite i under way at `b`: stepping from two
-// hours back over the passes that ended since; a satellite up all that time
-// counts as risen then.
-static time_t rose_before(int i, time_t b)
-{
-    time_t from = b - lookback_s;
-    for (int k = 0; k < lookback_passes; k++) {
-        time_t rise, set;
-        if (!find_event(i, from, 1, &rise) || rise > b)
-            return from;
-        if (rise == from || !find_event(i, rise, 0, &set) || set > b)
-            return rise;
-        from = set;
-    }
-    return from;
-}
-
-// The pass of satellite i under way at `b`, or its next: rise, set and path.
-static void make_plan(int i, time_t b)
-{
-    double a, e;
-    plan.known = 0;
-    plan.samples = 0;
-    planned = 1;
-    plan_made = b;
-    if (!look_at(i, (double)b, &a, &e))
-        return;
-    time_t rise, set;
-    if (e > 0)
-        rise = rose_known[i] ? rose_at[i] : rose_before(i, b);
-    else if (!find_event(i, b, 1, &rise))
-        return;
-    if (!find_event(i, rise > b ? rise : b, 0, &set))
-        set = (rise > b ? rise : b) + search_hours * 3600;   // up all day: a day of it
-    plan.known = 1;
-    plan.rise = (double)rise;
-    plan.set = (double)set;
-    double span = plan.set - plan.rise;
-    double step = span / (pass_samples - 1);
-    if (step < min_sample_s)
-        step = min_sample_s;
-    for (double t = plan.rise; t <= plan.set && plan.samples < pass_samples; t += step) {
-        if (!look_at(i, t, &a, &e))
-            break;
-        plan.az[plan.samples] = a;
-        plan.el[plan.samples] = e;
-        plan.samples++;
-    }
-}
-
 // Once a second: which satellites are up; a rise seen now is this pass's.
 static void scan(time_t b)
 {
@@ -180,7 +126,7 @@ static int search_next(time_t b)
 {
     for (int i = 0; i < birds; i++) {
         if (up_seen[i] == 1 && !rose_known[i]) {
-            rose_at[i] = rose_before(i, b);
+            rose_at[i] = find_rise_before(i, b);
             rose_known[i] = 1;
             return 1;
         }
@@ -216,7 +162,7 @@ void follow_forget(void)
 {
     follow_known();
     scanned = 0;
-    planned = 0;
+    path_forget();
     for (auto &r : rise_known)
         r = 0;
     // The satellite followed may stand at another index now: found by its
@@ -238,14 +184,9 @@ void follow_step(timespec now)
         return;
     }
     // Another station: other rises, other passes.
-    double lat, lon, h;
-    station_values(&lat, &lon, &h);
-    if (lat != station_lat || lon != station_lon || h != station_h) {
-        station_lat = lat;
-        station_lon = lon;
-        station_h = h;
+    if (station_version() != station_of) {
+        station_of = station_version();
         scanned = 0;
-        planned = 0;
         for (auto &r : rise_known)
             r = 0;
     }
@@ -261,7 +202,6 @@ void follow_step(timespec now)
     }
     if (chosen != current) {
         current = chosen;
-        planned = 0;
         if (current >= 0) {
             snprintf(followed_name, sizeof followed_name, "%s", bird[current].name);
             control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
@@ -270,9 +210,12 @@ void follow_step(timespec now)
         }
     }
     if (current >= 0) {
-        if (!planned || (plan.known && (double)b > plan.set) || (!plan.known && b - plan_made >= retry_s)) {
-            make_plan(current, b);
-            control_pass(&plan);
+        // The pass as the sky plot draws it: searched once for both.
+        path_update(current, b);
+        const pass_plan *pass = path_of(current);
+        if (pass && path_version() != handed) {
+            handed = path_version();
+            control_pass(pass);
         }
         // With its fraction, so that the Doppler shift is that of this moment.
         double t = (double)b + (double)now.tv_nsec / 1e9;

@@ -42,7 +42,7 @@ constexpr int report_rows = screen_rows - report_top + 1;
 static int drawn;                  // layout has drawn the screen
 static int drawn_cols, drawn_rows; // the terminal's size it was drawn for
 static unsigned drawn_notice;      // notice_version() of row 3
-static double drawn_lat, drawn_lon, drawn_h;   // the station of row 1
+static unsigned drawn_station;     // station_version() of row 1
 
 // True when a number as printed is zero, whatever its sign.
 static bool shows_zero(const char *text)
@@ -247,13 +247,11 @@ void show_changes(void)
         show_notice();
         drawn_notice = notice_version();
     }
-    double lat, lon, h;
-    station_values(&lat, &lon, &h);
-    if (!drawn || lat != drawn_lat || lon != drawn_lon || h != drawn_h) {
+    if (!drawn || station_version() != drawn_station) {
+        double lat, lon, h;
+        station_values(&lat, &lon, &h);
         show_coordinates(lat, lon, h);
-        drawn_lat = lat;
-        drawn_lon = lon;
-        drawn_h = h;
+        drawn_station = station_version();
     }
     drawn = 1;
 }

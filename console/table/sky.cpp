@@ -4,15 +4,12 @@
 
 #include "control/control.h"
 #include "model/constants.h"
-#include "observer/earth.h"
-#include "observer/passes.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
+#include "console/table/path.h"
 #include "console/table/screen.h"
 
 constexpr int compass_gap = 1;   // blanks between the rim and a letter, and past it
-constexpr int retry_seconds = 3600;       // a search that found no pass, again after this
-constexpr int back_step_seconds = 30;     // the step back to the rise of a pass under way
 
 // What the plot draws, each kind in its colours; where marks share a cell
 // the later kind in this order wins.
@@ -46,14 +43,6 @@ static signed char row_up[page_rows];
 // The plot without the satellites, for the plan it was made for.
 static cell back[grid_rows][grid_cols];
 static sky_plan back_plan;
-
-// The followed satellite's pass, in the station control's form (its path in
-// pass_samples points from rise to set), and for which satellite and
-// station, and when, it was searched.
-static pass_plan pass;
-static int pass_of = -1;
-static time_t searched_at;
-static double pass_lat, pass_lon, pass_h;   // the station: deg, deg, km
 
 sky_plan sky_fit(int cols, int rows)
 {
@@ -193,9 +182,9 @@ void sky_draw(int offset, int rows)
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
-    if (pass_of == followed(offset))
-        for (int s = 0; s < pass.samples; s++) {
-            sky_spot p = sky_project(plan, pass.az[s], pass.el[s]);
+    if (const pass_plan *pass = path_of(followed(offset)))
+        for (int s = 0; s < pass->samples; s++) {
+            sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);
         }
     double rot_az, rot_el;
@@ -215,36 +204,9 @@ void sky_draw(int offset, int rows)
 
 void sky_forget(void)
 {
-    pass_of = -1;
-    pass.samples = 0;
+    path_forget();
     for (int &i : row_of)
         i = -1;
-}
-
-// Whether the pass of satellite i is known at `now`.
-static int pass_known(int i, time_t now)
-{
-    double lat, lon, h;
-    station_values(&lat, &lon, &h);
-    if (i != pass_of || lat != pass_lat || lon != pass_lon || h != pass_h || now < searched_at)
-        return 0;
-    return pass.known ? (double)now < pass.set : now < searched_at + retry_seconds;
-}
-
-// The rise of satellite i's pass under way at `now`: stepped back to a
-// moment at or below the horizon (at most 24 hours), then found to the
-// second from there.
-static time_t rise_before(int i, time_t now)
-{
-    time_t t = now, earliest = now - search_hours * 3600;
-    double a, e = 1;
-    while (t > earliest) {
-        t = t - back_step_seconds < earliest ? earliest : t - back_step_seconds;
-        if (!look_at(i, (double)t, &a, &e) || e <= 0)
-            break;
-    }
-    time_t rise;
-    return find_event_until(i, t, now, 1, &rise) ? rise : t;
 }
 
 int sky_search(int offset, time_t now)
@@ -253,33 +215,5 @@ int sky_search(int offset, time_t now)
     grid_size(&cols, &rows);
     if (sky_fit(cols, rows).ry == 0)
         return 0;
-    int i = followed(offset);
-    if (i < 0 || pass_known(i, now))
-        return 0;
-    station_values(&pass_lat, &pass_lon, &pass_h);
-    pass_of = i;
-    searched_at = now;
-    pass.samples = 0;
-    double a, e;
-    time_t rise = now, set = now;
-    if (look_at(i, (double)now, &a, &e) && e > 0) {
-        pass.known = find_event(i, now, 0, &set);
-        if (pass.known)
-            rise = rise_before(i, now);
-    } else {
-        pass_times next = {};
-        pass.known = find_pass(i, now, now + search_hours * 3600, &next);
-        rise = next.rise;
-        set = next.set;
-    }
-    if (!pass.known)
-        return 1;   // always up, or no pass within a day: no path to draw
-    pass.rise = (double)rise;
-    pass.set = (double)set;
-    for (int s = 0; s < pass_samples; s++) {
-        double t = pass.rise + (pass.set - pass.rise) * s / (pass_samples - 1);
-        if (look_at(i, t, &pass.az[pass.samples], &pass.el[pass.samples]))
-            pass.samples++;
-    }
-    return 1;
+    return path_update(followed(offset), now);
 }

@@ -1,0 +1,121 @@
+// The rise of a pass under way and the followed pass's one sampled path,
+// against the searches' own rises and sets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
+#include "console/table/path.h"
+#include "helpers.h"
+#include "observer/earth.h"
+#include "observer/passes.h"
+
+namespace {
+
+constexpr time_t moment = 1797939000;   // 2026 Dec 22 11:30 UTC
+constexpr double home_lat = 52.2053, home_lon = 0.1218;
+
+struct Path : ::testing::Test {
+    temp_dir dir;
+    void SetUp() override
+    {
+        station("52.2053 0.1218 0.02\n");
+        report_start(nullptr);
+        path_forget();
+    }
+    void station(const std::string &record)
+    {
+        dir.write("home.qth", record);
+        FILE *f = fopen(dir.file("home.qth").c_str(), "r");
+        ASSERT_EQ(station_read(f), nullptr);
+        fclose(f);
+    }
+    void load(const std::string &list, const std::string &keps)
+    {
+        FILE *l = text_stream(list), *e = text_stream(keps);
+        load_catalogue(l, e, nullptr);
+        fclose(l);
+        fclose(e);
+    }
+    // The passes of satellite 0 that rise in the day from half an hour after
+    // `moment` (when the satellite stands over the station).
+    std::vector<pass_times> passes()
+    {
+        const time_t from = moment + 1800, until = from + 86400;
+        std::vector<pass_times> all;
+        pass_times p;
+        for (time_t t = from; find_pass(0, t, until, &p) && p.set < until; t = p.set + 1)
+            all.push_back(p);
+        return all;
+    }
+};
+
+// A low orbit over the station: its passes come some 95 minutes apart, so
+// that a pass under way has had another one within the last two hours.
+TEST_F(Path, RiseOfThePassUnderWayNotOfTheOneBefore)
+{
+    load("LEO 90001\n", set_over(90001, (double)moment, home_lat, home_lon, 65, 15.2));
+    const std::vector<pass_times> all = passes();
+    ASSERT_GE(all.size(), 3u);
+    int close = 0;
+    for (size_t k = 0; k < all.size(); k++) {
+        const pass_times &p = all[k];
+        for (time_t b : {p.rise, p.rise + 1, (p.rise + p.set) / 2, p.set - 1})
+            EXPECT_EQ(find_rise_before(0, b), p.rise) << "pass " << k << " at " << b - p.rise << " s";
+        close += k > 0 && p.rise - all[k - 1].set < 2 * 3600;
+    }
+    EXPECT_GT(close, 0);   // the case that matters was met
+}
+
+TEST_F(Path, UpAllDayCountsAsRisenADayBefore)
+{
+    load("GEO 90002\n", geo_set(90002, (double)moment, home_lon));
+    EXPECT_EQ(find_rise_before(0, moment), moment - 86400);
+    ASSERT_EQ(path_update(0, moment), 1);
+    const pass_plan *p = path_of(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->known, 1);
+    EXPECT_EQ(p->rise, (double)(moment - 86400));
+    EXPECT_EQ(p->set, (double)(moment + 86400));   // a day of it
+}
+
+// The path runs from the pass's rise to its set, and is searched once for
+// as long as it holds: another station, a clock set back or the pass over
+// make it anew.
+TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
+{
+    load("LEO 90001\n", set_over(90001, (double)moment, home_lat, home_lon, 65, 15.2));
+    const pass_times first = passes().at(0);
+    const time_t b = (first.rise + first.set) / 2;
+    ASSERT_EQ(path_update(0, b), 1);
+    const pass_plan *p = path_of(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(path_of(1), nullptr);
+    EXPECT_EQ(p->rise, (double)first.rise);
+    EXPECT_EQ(p->set, (double)first.set);
+    ASSERT_EQ(p->samples, pass_samples);
+    EXPECT_NEAR(p->el[0], 0, 0.5);
+    EXPECT_NEAR(p->el[pass_samples - 1], 0, 0.5);
+    EXPECT_NEAR(p->az[0], first.rise_az, 0.5);
+    EXPECT_NEAR(p->az[pass_samples - 1], first.set_az, 0.5);
+    double top = -90;
+    for (int s = 0; s < p->samples; s++)
+        top = p->el[s] > top ? p->el[s] : top;
+    EXPECT_NEAR(top, first.high_el, 0.5);
+
+    const unsigned made = path_version();
+    EXPECT_EQ(path_update(0, b + 10), 0);
+    EXPECT_EQ(path_update(0, first.set), 0);
+    EXPECT_EQ(path_version(), made);
+    EXPECT_EQ(path_update(0, first.set + 1), 1);
+    EXPECT_GT(path_of(0)->rise, (double)first.set);   // the next pass
+    EXPECT_EQ(path_update(0, b), 1);   // the clock went back
+    EXPECT_EQ(path_of(0)->rise, (double)first.rise);
+    station("52.3 0.1218 0.02\n");
+    EXPECT_EQ(path_update(0, b), 1);   // another station
+    EXPECT_EQ(path_version(), made + 3);
+}
+
+}   // namespace
