@@ -11,6 +11,7 @@
 #include "console/inputs/catalogue.h"
 #include "console/terminal/conio.h"
 #include "console/table/screen.h"
+#include "console/table/rows.h"
 #include "console/table/sky.h"
 #include "model/constants.h"
 #include "observer/earth.h"
@@ -24,7 +25,8 @@ static void BM_SkyDraw(benchmark::State &state)
     for (int k = 0; k < page_rows; k++) {
         az = 30.0 * k;
         el = 5.0 + 7.0 * k;
-        sky_note(k, k, 1);
+        row_note(k, k, 1);
+        sky_note(k);
     }
     for (auto _ : state)
         sky_draw(0, page_rows);

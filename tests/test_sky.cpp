@@ -11,6 +11,7 @@
 #include "console/table/cycle.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
+#include "console/table/rows.h"
 #include "console/table/sky.h"
 #include "observer/earth.h"
 #include "helpers.h"
@@ -123,7 +124,8 @@ struct Sky : ::testing::Test {
     {
         az = a;
         el = e;
-        sky_note(k, offset + k, e > 0);
+        row_note(k, offset + k, e > 0);
+        sky_note(k);
     }
 };
 
@@ -254,7 +256,8 @@ TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
     EXPECT_EQ(sky_search(0, now), 0);   // known: not searched again
     az = 0;
     el = 85;
-    sky_note(0, 0, 1);
+    row_note(0, 0, 1);
+    sky_note(0);
     sky_draw(0, 1);
     const sky_plan p = sky_fit(132, 43);
     int dots = 0, near_rim = 0;

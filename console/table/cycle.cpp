@@ -59,8 +59,8 @@ int track_one(int i, int k, FILE *qth)
     const int up = observe(element_sets[i], now, qth, &kept[i]) && el > 0;
     note_up(i, up);
     show_row(i, k, b);
-    sky_note(k, i, up);
-    bell_note(k, i, up);
+    bell_note(k, i, up);   // the row's note, which the plot's key reads
+    sky_note(k);
     return poll_keyboard();
 }
 

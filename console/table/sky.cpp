@@ -7,6 +7,7 @@
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
 #include "console/table/path.h"
+#include "console/table/rows.h"
 #include "console/table/screen.h"
 
 constexpr int compass_gap = 1;   // blanks between the rim and a letter, and past it
@@ -35,10 +36,6 @@ static const struct {
     int east, south;   // the direction outward from the centre
 } compass[] = {{'N', 0, -1}, {'E', 1, 0}, {'S', 0, 1}, {'W', -1, 0}};
 
-// The page's rows as the table last computed them.
-static int row_of[page_rows] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-static double row_az[page_rows], row_el[page_rows];
-static signed char row_up[page_rows];
 
 // The plot without the satellites, for the plan it was made for.
 static cell back[grid_rows][grid_cols];
@@ -152,17 +149,13 @@ static int same_plan(const sky_plan &a, const sky_plan &b)
     return a.cx == b.cx && a.cy == b.cy && a.rx == b.rx && a.ry == b.ry;
 }
 
-void sky_note(int k, int i, int up)
+void sky_note(int k)
 {
     if (k < 0 || k >= page_rows)
         return;
-    row_of[k] = i;
-    row_az[k] = az;
-    row_el[k] = el;
-    row_up[k] = (signed char)(up != 0);
     int cols, rows;
     grid_size(&cols, &rows);
-    if (up && sky_fit(cols, rows).ry > 0) {
+    if (row_last(k).up && sky_fit(cols, rows).ry > 0) {
         // In the row's own colours.
         cell c = console_row(first_row + k - 1)[sky_key_col - 1];
         c.ch = sky_key(k);
@@ -195,9 +188,10 @@ void sky_draw(int offset, int rows)
     // The last row first, so that of two keys in one cell the earlier row's
     // stands.
     for (int k = rows - 1; k >= 0; k--) {
-        if (row_of[k] != offset + k || !row_up[k])
+        const row_state &row = row_last(k);
+        if (row.of != offset + k || !row.up)
             continue;
-        sky_spot p = sky_project(plan, row_az[k], row_el[k]);
+        sky_spot p = sky_project(plan, row.az, row.el);
         put_cell(p.col, p.row, look_of(mark_key, sky_key(k)));
     }
 }
@@ -205,8 +199,7 @@ void sky_draw(int offset, int rows)
 void sky_forget(void)
 {
     path_forget();
-    for (int &i : row_of)
-        i = -1;
+    rows_forget();
 }
 
 int sky_search(int offset, time_t now)

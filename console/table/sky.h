@@ -33,11 +33,9 @@ sky_spot sky_project(const sky_plan &plan, double az, double el);
 // The key of page row k (0 to 11): 1 to 9, then A, B, C.
 char sky_key(int k);
 
-// The table computed catalogue entry i on page row k: its azimuth and
-// elevation are taken from the row's values (az, el), `up` when it is above
-// the horizon; while the plot shows, column 80 of the row shows its key
-// when up.
-void sky_note(int k, int i, int up);
+// Page row k (0 to 11) was computed and noted (row_note): while the plot
+// shows, column 80 of the row shows its key when it is up.
+void sky_note(int k);
 // Draws the plot for the page from `offset` (`rows` satellites) on the grid
 // in use, when the terminal is large enough: circles, the followed
 // satellite's pass, the rotator's position and the keys.

@@ -1,0 +1,28 @@
+#include "console/table/rows.h"
+
+#include "model/constants.h"
+
+static row_state rows[page_rows] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
+                                    {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
+                                    {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
+
+int row_note(int k, int i, int up)
+{
+    if (k < 0 || k >= page_rows)
+        return 0;
+    row_state &r = rows[k];
+    const int rose = r.of == i && !r.up && up;
+    r = {i, (signed char)(up != 0), az, el};
+    return rose;
+}
+
+const row_state &row_last(int k)
+{
+    return rows[k];
+}
+
+void rows_forget(void)
+{
+    for (row_state &r : rows)
+        r.of = -1;
+}

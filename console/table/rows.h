@@ -1,0 +1,23 @@
+// What each page row of the table showed at its last computation: the one
+// record that the bell and the sky plot read.
+#pragma once
+
+#include "console/table/screen.h"   // page_rows
+
+struct row_state {
+    int of;              // the catalogue entry computed there, -1 none yet
+    signed char up;      // it was above the horizon
+    double az, el;       // degrees, as the row showed them
+};
+
+// The table computed catalogue entry i on page row k (0 to 11) and found it
+// above the horizon (`up` non-zero) or not; its azimuth and elevation are
+// taken from the row's values (az, el).  Returns 1 when the same satellite
+// was down at the row's last computation and is up now: it has risen while
+// the program watched.  A satellite up at its row's first computation, or
+// brought onto the row by a scroll, has not.
+int row_note(int k, int i, int up);
+// Row k's last computation (k from 0 to page_rows - 1).
+const row_state &row_last(int k);
+// Forgets what the rows showed, as at the start.
+void rows_forget(void);
