@@ -9,6 +9,7 @@
 #include "model/constants.h"
 #include "model/thetag.h"
 #include "observer/clock.h"
+#include "console/inputs/ages.h"
 #include "console/inputs/catalogue.h"
 #include "console/terminal/conio.h"
 #include "console/table/cycle.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/inputs/ages.h"
 #include "console/inputs/catalogue.h"
 #include "model/tle.h"
 #include "console/inputs/report.h"

@@ -16,6 +16,7 @@
 #include "model/tle.h"
 #include "observer/passes.h"
 #include "console/inputs/notice.h"
+#include "console/inputs/satlist.h"
 #include "console/inputs/report.h"
 
 bird_record bird[max_birds];
@@ -27,15 +28,6 @@ int16_t birds;
 constexpr int keps_line = 81;   // an element line's columns that matter, and more
 constexpr int faults_named = 3;   // faults of a file's own named; later ones are counted
 constexpr int name_size = 96;     // an element file's name as the messages show it
-
-// The list as read, kept for the whole run, so that a satellite whose set
-// comes later can join the table: each entry's name and number as listed
-// (no_number when the list gives none that a set can carry), frequencies.
-static bird_record entry[max_birds];
-static double entry_freq[max_birds];
-static double entry_uplink[max_birds];
-static int16_t entries;   // entries with a catalogue number
-static int16_t listed;    // entries the list gave, kept or not
 
 // Index of the list by catalogue number, for the owner search: entries
 // sorted by number and then by list position.
@@ -74,210 +66,34 @@ __attribute__((format(printf, 1, 2))) static void tell(const char *format, ...)
     report_line("%s", text);
 }
 
-constexpr int word_size = 64;   // longer words are cut; no field needs more
-
-// A word read but not used as a field: the next entry's name.
-static char held_word[word_size];
-
-// The next word into `word`: the one held back, else the next word of the
-// file, cut to size - 1 characters.  0 at the end of the list.
-static int next_word(FILE *sat_id, char *word, int size)
-{
-    if (held_word[0]) {
-        snprintf(word, size, "%s", held_word);
-        held_word[0] = '\0';
-        return 1;
-    }
-    int c, n = 0;
-    while ((c = getc(sat_id)) != EOF && isspace(c))
-        ;
-    for (; c != EOF && !isspace(c); c = getc(sat_id))
-        if (n < size - 1)
-            word[n++] = (char)c;
-    word[n] = '\0';
-    return n > 0;
-}
-
-static void hold(const char *word)
-{
-    snprintf(held_word, sizeof held_word, "%s", word);
-}
-
-// A catalogue number is a whole word of decimal digits, with an optional
-// sign; one too large for a long reads as the largest, which no set carries.
-static int whole_integer(const char *word, long *number)
-{
-    char *end;
-    *number = strtol(word, &end, 10);
-    return end != word && *end == '\0';
-}
-
-constexpr double max_mhz = 1000000;   // a frequency is below this, MHz
-
-enum word_kind { a_name, a_frequency, a_wrong_frequency };
-
-// What the word after a catalogue number (or after a frequency) is.  A
-// frequency is a plain decimal number of MHz: digits with at most one point.
-// A number written another way (a sign, a comma, a second point, an
-// exponent, a hexadecimal form, a unit after it) is a frequency written
-// wrongly; a word with other letters ("3CAT-2", "INFO") is the next name.
-static word_kind kind_of(const char *word, double *mhz)
-{
-    const char *c = word;
-    int digits = 0, points = 0;
-    for (; isdigit((unsigned char)*c) || *c == '.'; c++)
-        *c == '.' ? points++ : digits++;
-    if (*c == '\0' && digits > 0 && points <= 1) {
-        *mhz = strtod(word, nullptr);
-        return *mhz < max_mhz ? a_frequency : a_wrong_frequency;
-    }
-    c = word + (*word == '+' || *word == '-');
-    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X')) {
-        for (c += 2; isxdigit((unsigned char)*c) || strchr(".pP+-", *c); c++)
-            if (!*c)
-                break;
-        return *c == '\0' ? a_wrong_frequency : a_name;
-    }
-    digits = 0;
-    for (; isdigit((unsigned char)*c) || *c == '.' || *c == ','; c++)
-        digits += isdigit((unsigned char)*c) != 0;
-    if (!digits)
-        return a_name;
-    if ((*c == 'e' || *c == 'E') && (isdigit((unsigned char)c[1]) || (strchr("+-", c[1]) && c[1] &&
-                                                                      isdigit((unsigned char)c[2])))) {
-        for (c += 2; isdigit((unsigned char)*c); c++)
-            ;
-    }
-    static const char *const units[] = {"", "hz", "khz", "mhz", "ghz"};
-    for (const char *u : units)
-        if (strcasecmp(c, u) == 0)
-            return a_wrong_frequency;
-    return a_name;
-}
-
-// The name of entry b without the blanks that pad it.
-static const char *bare_name(const bird_record *b, char *out)
-{
-    int n = name_length;
-    while (n > 0 && b->name[n - 1] == ' ')
-        n--;
-    memcpy(out, b->name, n);
-    out[n] = '\0';
-    return out;
-}
-
-// Reads the next word as a frequency of entry `b` into *f: 1 when it was
-// one (written rightly or not), 0 when it is the next name (held back) or
-// the list ends.
-static int read_frequency(FILE *sat_id, const bird_record *b, double *f)
-{
-    char word[word_size];
-    *f = 0;
-    if (!next_word(sat_id, word, sizeof word))
-        return 0;
-    switch (kind_of(word, f)) {
-    case a_frequency:
-        return 1;
-    case a_wrong_frequency: {
-        char name[name_length + 1];
-        *f = 0;
-        tell("Frequency %s of %s in SAT-ID.DAT is not a number of MHz", word, bare_name(b, name));
-        return 1;
-    }
-    case a_name:
-        break;
-    }
-    *f = 0;
-    hold(word);
-    return 0;
-}
-
-// Reads one entry of the list into `b`, its downlink `f` and its uplink
-// `up` (MHz, 0 for none).  Returns 0 at the end of the list, 1 for an
-// entry, 2 for a name without a catalogue number.
-static int read_entry(FILE *sat_id, bird_record *b, double *f, double *up)
-{
-    char word[word_size];
-    long number;
-
-    if (!next_word(sat_id, word, sizeof word))
-        return 0;
-    // Shown as the terminal shows it, a character of several bytes as one
-    // '?', so that the name is cut and padded by characters, not bytes.
-    char shown[word_size];
-    snprintf(b->name, sizeof b->name, "%-*.*s", name_length, name_length, printable(word, shown, sizeof shown));
-
-    if (!next_word(sat_id, word, sizeof word))
-        return 0;   // a last name without a number is no entry
-    if (!whole_integer(word, &number)) {
-        hold(word);   // the next entry's name
-        return 2;
-    }
-    b->id = number >= 1 && number <= max_number ? (int32_t)number : no_number;
-
-    *up = 0;
-    if (read_frequency(sat_id, b, f))
-        read_frequency(sat_id, b, up);
-    return 1;
-}
-
-static void read_list(FILE *sat_id)
-{
-    bird_record spare;
-    double spare_freq, spare_up;
-    int got, past = 0;
-
-    entries = 0;
-    listed = 0;
-    held_word[0] = '\0';
-    while (entries < max_birds &&
-           (got = read_entry(sat_id, &entry[entries], &entry_freq[entries], &entry_uplink[entries])) != 0) {
-        listed++;
-        if (got == 2) {
-            tell("No catalogue number for %s in SAT-ID.DAT", entry[entries].name);
-            continue;
-        }
-        entries++;
-    }
-    // What lies past the last entry that fits is counted, not taken.
-    if (entries == max_birds) {
-        quiet++;
-        while (read_entry(sat_id, &spare, &spare_freq, &spare_up) != 0)
-            past++;
-        quiet--;
-    }
-    if (past > 0)
-        tell("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries", max_birds);
-}
-
 static void index_list(void)
 {
     // Insertion sort: at most 250 entries, and stable, so list order is kept
     // among entries of the same number.
-    for (int k = 0; k < entries; k++) {
+    for (int k = 0; k < list_entries; k++) {
         int j = k;
-        while (j > 0 && listed_number[j - 1] > entry[k].id) {
+        while (j > 0 && listed_number[j - 1] > list_bird[k].id) {
             by_number[j] = by_number[j - 1];
             listed_number[j] = listed_number[j - 1];
             j--;
         }
         by_number[j] = (int16_t)k;
-        listed_number[j] = entry[k].id;
+        listed_number[j] = list_bird[k].id;
     }
-    for (int lo = 0; lo < entries;) {
+    for (int lo = 0; lo < list_entries;) {
         int hi = lo;
-        while (hi < entries && listed_number[hi] == listed_number[lo])
+        while (hi < list_entries && listed_number[hi] == listed_number[lo])
             first_of[by_number[hi++]] = by_number[lo];
         lo = hi;
     }
-    for (int k = 0; k < entries; k++)
+    for (int k = 0; k < list_entries; k++)
         has_set[k] = 0;
 }
 
 // The first entry in list order listing `number`, or -1.
 static int owner(int32_t number)
 {
-    int lo = 0, hi = entries;
+    int lo = 0, hi = list_entries;
     while (lo < hi) {
         int mid = (lo + hi) / 2;
         if (listed_number[mid] < number)
@@ -285,7 +101,7 @@ static int owner(int32_t number)
         else
             hi = mid;
     }
-    return lo < entries && listed_number[lo] == number ? by_number[lo] : -1;
+    return lo < list_entries && listed_number[lo] == number ? by_number[lo] : -1;
 }
 
 // Takes the next line of the element file's text whole: what does not fit
@@ -314,7 +130,7 @@ static int take_set(int m)
     const ElementSet read = set_in_state();
     const char *why = set_outside_model(read);
     if (why) {
-        tell("Element set for %s skipped: %s", entry[m].name, why);
+        tell("Element set for %s skipped: %s", list_bird[m].name, why);
         return 0;
     }
     // Converted in place: the orbital state is left holding it in model units.
@@ -326,7 +142,7 @@ static int take_set(int m)
     held[m] = {set, epoch};
     has_set[m] = 1;
     if (!quiet)
-        report_progress("Loading data for satellite %s        ", entry[m].name);
+        report_progress("Loading data for satellite %s        ", list_bird[m].name);
     return 1;
 }
 
@@ -347,7 +163,7 @@ static void load_set(int m, const char *first, const char *second)
     static const char *const which[] = {nullptr, "line 1", "line 2", "lines 1 and 2"};
     int failed = line_checksum_fails(first) | line_checksum_fails(second) << 1;
     if (failed)
-        tell("Element set for %s loaded; checksum wrong in %s", entry[m].name, which[failed]);
+        tell("Element set for %s loaded; checksum wrong in %s", list_bird[m].name, which[failed]);
 }
 
 // Two-line and three-line sets: returns the number of sets in the file, of
@@ -409,13 +225,13 @@ static void omm_take(const omm_record *r)
         const char *how = r->value[bad].kind == omm_absent ? "is missing"
                           : bad == omm_epoch               ? "is not a date of 1957 to 2056"
                                                            : "is not a number";
-        tell("Element set for %s skipped: %s %s", entry[m].name, omm_column_name[bad], how);
+        tell("Element set for %s skipped: %s %s", list_bird[m].name, omm_column_name[bad], how);
         return;
     }
     int type = omm_theory(r);
     if (type != 0) {
         // 4 is SGP4-XP, a theory of its own whose sets SGP4 misreads.
-        tell("Element set for %s skipped: ephemeris type %d%s is not SGP4", entry[m].name, type,
+        tell("Element set for %s skipped: ephemeris type %d%s is not SGP4", list_bird[m].name, type,
              type == 4 ? " (SGP4-XP)" : "");
         return;
     }
@@ -508,19 +324,19 @@ static int scan_file(FILE *file, const char *name, const char *unread)
 static void compact(int at_start)
 {
     int j = 0;
-    for (int k = 0; k < entries; k++) {
+    for (int k = 0; k < list_entries; k++) {
         int f = first_of[k];
-        int32_t number = entry[k].id;
+        int32_t number = list_bird[k].id;
         if (has_set[f] && number != no_number) {
             element_sets[j] = held[f].set;
-            bird[j] = entry[k];
+            bird[j] = list_bird[k];
             bird[j].id = 0;
-            freq[j] = entry_freq[k];
-            uplink[j] = entry_uplink[k];
+            freq[j] = list_freq[k];
+            uplink[j] = list_uplink[k];
             entry_of[j] = (int16_t)k;
             j++;
         } else if (at_start) {
-            tell("No Keplerian Data for %s found in %s", entry[k].name, looked_in);
+            tell("No Keplerian Data for %s found in %s", list_bird[k].name, looked_in);
         }
         // A number listed again: a note at its second entry.
         if (at_start && number != no_number && f != k) {
@@ -534,113 +350,9 @@ static void compact(int at_start)
     birds = (int16_t)j;
 }
 
-constexpr double stale_days = 14;   // older sets drift by minutes and degrees
-constexpr double ahead_days = 1;    // a set dated further ahead is a slip
-constexpr int old_listed = 3;       // more old sets than this get one line
-constexpr int day_digits = 320;     // the whole days of any double, with sign
-
-// The whole days of `days`, cut towards 0, as text: a double, so that no
-// count of days overflows an integer.
-static const char *whole_days(double days, char *text, int size)
-{
-    snprintf(text, size, "%.0f", std::trunc(days) + 0.0);   // + 0.0: never "-0"
-    return text;
-}
-
-static double age_of(int k, double now)   // days
-{
-    return now - set_epoch(element_sets[k]);
-}
-
-// The sets older than stale_days at `now`: how many, with the oldest in
-// `oldest` and its age in days in `oldest_age` (-1 and 0 when there is none).
-static int old_sets(double now, int *oldest, double *oldest_age)
-{
-    int old = 0;
-    *oldest = -1;
-    *oldest_age = 0;
-    for (int k = 0; k < birds; k++) {
-        double age = age_of(k, now);
-        if (age > stale_days) {
-            old++;
-            if (age > *oldest_age) {
-                *oldest_age = age;
-                *oldest = k;
-            }
-        }
-    }
-    return old;
-}
-
-void report_ages(double now)
-{
-    char days[day_digits];
-    for (int k = 0; k < birds; k++)
-        if (age_of(k, now) < -ahead_days)
-            report_line("Element set for %s is %s days in the future", bird[k].name,
-                        whole_days(-age_of(k, now), days, sizeof days));
-    int oldest;
-    double oldest_age;
-    int old = old_sets(now, &oldest, &oldest_age);
-    if (old > old_listed) {
-        report_line("%d element sets are older than %g days; the oldest is %s at %s days", old, stale_days,
-                    bird[oldest].name, whole_days(oldest_age, days, sizeof days));
-        return;
-    }
-    for (int k = 0; k < birds; k++)
-        if (age_of(k, now) > stale_days)
-            report_line("Element set for %s is %s days old", bird[k].name,
-                        whole_days(age_of(k, now), days, sizeof days));
-}
-
-int age_notice(double now, char *out, int size)
-{
-    char days[day_digits];
-    int oldest, ahead = -1;
-    double oldest_age, ahead_age = 0;
-    int old = old_sets(now, &oldest, &oldest_age);
-    for (int k = 0; k < birds; k++)
-        if (age_of(k, now) < -ahead_days && -age_of(k, now) > ahead_age) {
-            ahead_age = -age_of(k, now);
-            ahead = k;
-        }
-    if (old > 1)
-        snprintf(out, size, " %d element sets are older than %g days; the oldest is %s at %s days", old, stale_days,
-                 bird[oldest].name, whole_days(oldest_age, days, sizeof days));
-    else if (old == 1)
-        snprintf(out, size, " Element set for %s is %s days old", bird[oldest].name,
-                 whole_days(oldest_age, days, sizeof days));
-    else if (ahead >= 0)
-        snprintf(out, size, " Element set for %s is %s days in the future", bird[ahead].name,
-                 whole_days(ahead_age, days, sizeof days));
-    return old > 0 || ahead >= 0;
-}
-
-constexpr double deep_period = 225;   // minutes: from here SGP4 takes its deep-space part
-
-void report_model(void)
-{
-    if (orbit_model == model_sgp4) {
-        report_line("Orbit model: SGP4 with its deep-space part");
-        return;
-    }
-    report_line("Orbit model: SGP (Spacetrack Report No. 3)");
-    int deep = 0;
-    for (int k = 0; k < birds; k++)
-        deep += twopi / element_sets[k].xno >= deep_period;
-    if (deep > 0)
-        report_line("%d deep-space %s (period %g min or more): --model sgp4 tracks them better", deep,
-                    deep == 1 ? "set" : "sets", deep_period);
-}
-
 void use_set(int i)
 {
     set_into_state(element_sets[i]);
-}
-
-int listed_entries(void)
-{
-    return listed;
 }
 
 void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report,

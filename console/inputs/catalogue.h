@@ -6,20 +6,7 @@
 
 #include "model/constants.h"   // max_birds: entries of the list and the catalogue
 #include "model/keps.h"
-
-constexpr int name_length = 11;    // display name, padded with blanks
-
-struct bird_record {
-    char name[name_length + 1];
-    // The catalogue number as listed while the list is read (no_number for
-    // one that no set can carry); 0 in the table, where every satellite has
-    // its set.
-    int32_t id;
-};
-constexpr int32_t no_number = -1;
-// Nine digits, as OMM records carry them; two-line sets carry up to 339999
-// ("Z9999" in the Alpha-5 form).
-constexpr int32_t max_number = 999999999;
+#include "console/inputs/satlist.h"   // bird_record, listed_entries
 
 // Parallel tables: entry k of each belongs to the same satellite.  The
 // element sets are held in model units (radians, radians per minute...).
@@ -56,19 +43,6 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
 // when it has none): to keep a satellite in view when rows join.
 int catalogue_entry(int i);
 int catalogue_row(int e);
-// Adds to the start-up report the sets older than 14 days, or dated more than
-// a day ahead, at `now` (day count since 1950 Jan 0.0 UTC), each with its age
-// in whole days; more than three old sets are summed up in one line.
-void report_ages(double now);
-// The same in one line for row 3, behind a blank, in `out`: the oldest of
-// the old sets (or the one furthest ahead) and how many are old.  0, and
-// `out` untouched, when no set is old or ahead.
-int age_notice(double now, char *out, int size);
-// Adds to the start-up report the orbit model in use and, under SGP, how
-// many deep-space sets (periods of 225 minutes or more) the catalogue holds.
-void report_model(void);
 // Copies the element set of entry i into the orbital state, in model units
 // as the catalogue holds it.
 void use_set(int i);
-// Entries the list gave, with or without a catalogue number, up to the 250th.
-int listed_entries(void);

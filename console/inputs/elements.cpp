@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "model/thetag.h"
+#include "console/inputs/ages.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"

@@ -1,0 +1,211 @@
+#include "console/inputs/satlist.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "console/inputs/report.h"
+
+bird_record list_bird[max_birds];
+double list_freq[max_birds];
+double list_uplink[max_birds];
+int16_t list_entries;
+int16_t list_given;
+
+// Entries past the 250th are read only to be counted: they say nothing.
+static int counting;
+
+__attribute__((format(printf, 1, 2))) static void tell(const char *format, ...)
+{
+    if (counting)
+        return;
+    char text[2 * report_width];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    report_line("%s", text);
+}
+
+constexpr int word_size = 64;   // longer words are cut; no field needs more
+
+// A word read but not used as a field: the next entry's name.
+static char held_word[word_size];
+
+// The next word into `word`: the one held back, else the next word of the
+// file, cut to size - 1 characters.  0 at the end of the list.
+static int next_word(FILE *sat_id, char *word, int size)
+{
+    if (held_word[0]) {
+        snprintf(word, size, "%s", held_word);
+        held_word[0] = '\0';
+        return 1;
+    }
+    int c, n = 0;
+    while ((c = getc(sat_id)) != EOF && isspace(c))
+        ;
+    for (; c != EOF && !isspace(c); c = getc(sat_id))
+        if (n < size - 1)
+            word[n++] = (char)c;
+    word[n] = '\0';
+    return n > 0;
+}
+
+static void hold(const char *word)
+{
+    snprintf(held_word, sizeof held_word, "%s", word);
+}
+
+// A catalogue number is a whole word of decimal digits, with an optional
+// sign; one too large for a long reads as the largest, which no set carries.
+static int whole_integer(const char *word, long *number)
+{
+    char *end;
+    *number = strtol(word, &end, 10);
+    return end != word && *end == '\0';
+}
+
+constexpr double max_mhz = 1000000;   // a frequency is below this, MHz
+
+enum word_kind { a_name, a_frequency, a_wrong_frequency };
+
+// What the word after a catalogue number (or after a frequency) is.  A
+// frequency is a plain decimal number of MHz: digits with at most one point.
+// A number written another way (a sign, a comma, a second point, an
+// exponent, a hexadecimal form, a unit after it) is a frequency written
+// wrongly; a word with other letters ("3CAT-2", "INFO") is the next name.
+static word_kind kind_of(const char *word, double *mhz)
+{
+    const char *c = word;
+    int digits = 0, points = 0;
+    for (; isdigit((unsigned char)*c) || *c == '.'; c++)
+        *c == '.' ? points++ : digits++;
+    if (*c == '\0' && digits > 0 && points <= 1) {
+        *mhz = strtod(word, nullptr);
+        return *mhz < max_mhz ? a_frequency : a_wrong_frequency;
+    }
+    c = word + (*word == '+' || *word == '-');
+    if (c[0] == '0' && (c[1] == 'x' || c[1] == 'X')) {
+        for (c += 2; isxdigit((unsigned char)*c) || strchr(".pP+-", *c); c++)
+            if (!*c)
+                break;
+        return *c == '\0' ? a_wrong_frequency : a_name;
+    }
+    digits = 0;
+    for (; isdigit((unsigned char)*c) || *c == '.' || *c == ','; c++)
+        digits += isdigit((unsigned char)*c) != 0;
+    if (!digits)
+        return a_name;
+    if ((*c == 'e' || *c == 'E') && (isdigit((unsigned char)c[1]) || (strchr("+-", c[1]) && c[1] &&
+                                                                      isdigit((unsigned char)c[2])))) {
+        for (c += 2; isdigit((unsigned char)*c); c++)
+            ;
+    }
+    static const char *const units[] = {"", "hz", "khz", "mhz", "ghz"};
+    for (const char *u : units)
+        if (strcasecmp(c, u) == 0)
+            return a_wrong_frequency;
+    return a_name;
+}
+
+// The name of entry b without the blanks that pad it.
+static const char *bare_name(const bird_record *b, char *out)
+{
+    int n = name_length;
+    while (n > 0 && b->name[n - 1] == ' ')
+        n--;
+    memcpy(out, b->name, n);
+    out[n] = '\0';
+    return out;
+}
+
+// Reads the next word as a frequency of entry `b` into *f: 1 when it was
+// one (written rightly or not), 0 when it is the next name (held back) or
+// the list ends.
+static int read_frequency(FILE *sat_id, const bird_record *b, double *f)
+{
+    char word[word_size];
+    *f = 0;
+    if (!next_word(sat_id, word, sizeof word))
+        return 0;
+    switch (kind_of(word, f)) {
+    case a_frequency:
+        return 1;
+    case a_wrong_frequency: {
+        char name[name_length + 1];
+        *f = 0;
+        tell("Frequency %s of %s in SAT-ID.DAT is not a number of MHz", word, bare_name(b, name));
+        return 1;
+    }
+    case a_name:
+        break;
+    }
+    *f = 0;
+    hold(word);
+    return 0;
+}
+
+// Reads one entry of the list into `b`, its downlink `f` and its uplink
+// `up` (MHz, 0 for none).  Returns 0 at the end of the list, 1 for an
+// entry, 2 for a name without a catalogue number.
+static int read_entry(FILE *sat_id, bird_record *b, double *f, double *up)
+{
+    char word[word_size];
+    long number;
+
+    if (!next_word(sat_id, word, sizeof word))
+        return 0;
+    // Shown as the terminal shows it, a character of several bytes as one
+    // '?', so that the name is cut and padded by characters, not bytes.
+    char shown[word_size];
+    snprintf(b->name, sizeof b->name, "%-*.*s", name_length, name_length, printable(word, shown, sizeof shown));
+
+    if (!next_word(sat_id, word, sizeof word))
+        return 0;   // a last name without a number is no entry
+    if (!whole_integer(word, &number)) {
+        hold(word);   // the next entry's name
+        return 2;
+    }
+    b->id = number >= 1 && number <= max_number ? (int32_t)number : no_number;
+
+    *up = 0;
+    if (read_frequency(sat_id, b, f))
+        read_frequency(sat_id, b, up);
+    return 1;
+}
+
+void read_list(FILE *sat_id)
+{
+    bird_record spare;
+    double spare_freq, spare_up;
+    int got, past = 0;
+
+    list_entries = 0;
+    list_given = 0;
+    held_word[0] = '\0';
+    while (list_entries < max_birds &&
+           (got = read_entry(sat_id, &list_bird[list_entries], &list_freq[list_entries], &list_uplink[list_entries])) != 0) {
+        list_given++;
+        if (got == 2) {
+            tell("No catalogue number for %s in SAT-ID.DAT", list_bird[list_entries].name);
+            continue;
+        }
+        list_entries++;
+    }
+    // What lies past the last entry that fits is counted, not taken.
+    if (list_entries == max_birds) {
+        counting++;
+        while (read_entry(sat_id, &spare, &spare_freq, &spare_up) != 0)
+            past++;
+        counting--;
+    }
+    if (past > 0)
+        tell("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "list_entries", max_birds);
+}
+
+int listed_entries(void)
+{
+    return list_given;
+}
