@@ -43,3 +43,5 @@ constexpr int station_record_bytes = 511;
 const char *station_read(FILE *qth);
 // The last good station: degrees north, degrees east, km.
 void station_values(double *lat, double *lon, double *h);
+
+void earth_reset(void);   // back to the state at start, for tests

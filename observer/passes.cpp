@@ -688,3 +688,22 @@ int known_event(int i, time_t now, int *is_found, time_t *when)
     *when = event_at[i];
     return 1;
 }
+
+void passes_reset(void)
+{
+    set_of = nullptr;
+    s_lon = s_epoch = s_speed = s_accel = 0;
+    for (double &v : s_obs0)
+        v = 0;
+    for (auto &row : s_horizon0)
+        for (double &v : row)
+            v = 0;
+    s_turning = s_widest = s_widest_sine = s_tilt_rate = 0;
+    kept = {};
+    keep_next = 0;
+    for (int i = 0; i < max_birds; i++) {
+        searched[i] = rising[i] = found[i] = up_now[i] = 0;
+        event_at[i] = searched_at[i] = 0;
+    }
+    station_lat = station_lon = station_h = 0;
+}
