@@ -811,3 +811,39 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
     }
     return updated;
 }
+
+void catalogue_reset(void)
+{
+    memset(bird, 0, sizeof bird);
+    memset(freq, 0, sizeof freq);
+    memset(uplink, 0, sizeof uplink);
+    memset(kyears, 0, sizeof kyears);
+    memset(kdays, 0, sizeof kdays);
+    memset(xmos, 0, sizeof xmos);
+    memset(xnodeos, 0, sizeof xnodeos);
+    memset(omegaos, 0, sizeof omegaos);
+    memset(eos, 0, sizeof eos);
+    memset(xincls, 0, sizeof xincls);
+    memset(xnos, 0, sizeof xnos);
+    memset(xndt2os, 0, sizeof xndt2os);
+    memset(xndt6os, 0, sizeof xndt6os);
+    memset(bstars, 0, sizeof bstars);
+    birds = 0;
+    memset(entry, 0, sizeof entry);
+    memset(entry_freq, 0, sizeof entry_freq);
+    memset(entry_uplink, 0, sizeof entry_uplink);
+    entries = 0;
+    listed = 0;
+    memset(by_number, 0, sizeof by_number);
+    memset(listed_number, 0, sizeof listed_number);
+    memset(first_of, 0, sizeof first_of);
+    memset(held, 0, sizeof held);
+    memset(has_set, 0, sizeof has_set);
+    memset(entry_of, 0, sizeof entry_of);
+    quiet = 0;
+    memset(looked_in, 0, sizeof looked_in);
+    memset(held_word, 0, sizeof held_word);
+    reading = nullptr;
+    file_faults = unread_records = 0;
+    memset(first_fault, 0, sizeof first_fault);
+}

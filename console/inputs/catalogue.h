@@ -92,3 +92,5 @@ int line_checksum_fails(const char *line);
 // Non-zero when `second` is the second line of the set that `first` begins:
 // it starts with "2 " and carries the same catalogue number in columns 3 to 7.
 int lines_pair(const char *first, const char *second);
+
+void catalogue_reset(void);   // back to the state at start, for tests
