@@ -33,3 +33,11 @@ int bell_note(int k, int i, int up)
     console_bell();
     return 1;
 }
+
+void bell_reset(void)
+{
+    bell_on = 0;
+    bell_forget();
+    for (signed char &up : row_up)
+        up = 0;
+}

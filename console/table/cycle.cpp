@@ -180,3 +180,13 @@ void track(FILE *qth)
             return;
     }
 }
+
+void cycle_reset(void)
+{
+    read_clock = system_clock;
+    for (auto &k : kept)
+        k = {};
+    date_of = 0;
+    date_made = 0;
+    frame_read = 0;
+}

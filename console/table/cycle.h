@@ -24,3 +24,5 @@ void make_date(time_t b);
 // nanosecond, unless a test sets another (nullptr sets the system clock
 // again).
 void set_clock(timespec (*read)(void));
+
+void cycle_reset(void);   // back to the state at start, for tests

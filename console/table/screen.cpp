@@ -412,3 +412,11 @@ void exit_function1(void)
     clrscr();
     console_close();
 }
+
+void screen_reset(void)
+{
+    drawn = 0;
+    drawn_cols = drawn_rows = 0;
+    drawn_notice = 0;
+    drawn_lat = drawn_lon = drawn_h = 0;
+}

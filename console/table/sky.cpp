@@ -283,3 +283,19 @@ int sky_search(int offset, time_t now)
     }
     return 1;
 }
+
+void sky_reset(void)
+{
+    sky_forget();
+    for (int k = 0; k < page_rows; k++) {
+        row_az[k] = row_el[k] = 0;
+        row_up[k] = 0;
+    }
+    for (auto &row : back)
+        for (cell &c : row)
+            c = {};
+    back_plan = {};
+    pass = {};
+    searched_at = 0;
+    pass_lat = pass_lon = pass_h = 0;
+}
