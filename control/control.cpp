@@ -143,3 +143,12 @@ void control_serve(const struct pollfd *fds, int count)
             return;
         }
 }
+
+void control_reset(void)
+{
+    followed = {};
+    followed.index = -1;
+    rotator_step = default_rotator_step;
+    radio_step = default_radio_step;
+    memset(status, 0, sizeof status);
+}

@@ -49,3 +49,5 @@ int control_rotator_at(double *az, double *el);
 // The frame's poll: the descriptors to watch, and what it found.
 int control_fill(struct pollfd *fds, int room);
 void control_serve(const struct pollfd *fds, int count);
+
+void control_reset(void);   // back to the state at start, for tests

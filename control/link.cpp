@@ -351,3 +351,11 @@ void link_serve(const struct pollfd *fds, int count)
         }
     }
 }
+
+void link_reset(void)
+{
+    link_close_all();
+    for (auto &l : conn)
+        l = {};
+    initialised = 0;
+}

@@ -61,3 +61,5 @@ void link_close_all(void);
 // The frame's poll: the sockets to watch, and what it found on them.
 int link_fill(struct pollfd *fds, int room);
 void link_serve(const struct pollfd *fds, int count);
+
+void link_reset(void);   // closes the connections, back to the state at start, for tests

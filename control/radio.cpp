@@ -158,3 +158,16 @@ void radio_status(char *out, int size)
     else
         snprintf(out, (size_t)size, "Radio %s", rx);
 }
+
+void radio_reset(void)
+{
+    session = follow_seen = 0;
+    pending_command = nothing;
+    split_on = 0;
+    have_rx = have_tx = have_read = 0;
+    sent_rx = sent_tx = 0;
+    offset = 0;
+    rx_ms = tx_ms = read_ms = 0;
+    dial_read_ms = 0;
+    memset(problem, 0, sizeof problem);
+}

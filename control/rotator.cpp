@@ -233,3 +233,19 @@ void rotator_status(char *out, int size)
     else
         snprintf(out, (size_t)size, "Rotator %s %.1f %.1f%s", followed.name, sent_az, sent_el, at);
 }
+
+void rotator_reset(void)
+{
+    session = 0;
+    started = 0;
+    pending_command = nothing;
+    limits = plain_limits;
+    have_sent = have_read = 0;
+    sent_az = sent_el = 0;
+    read_az = read_el = 0;
+    sent_ms = read_ms = 0;
+    plan_seen = follow_seen = 0;
+    flipped = 0;
+    was_up = 0;
+    memset(problem, 0, sizeof problem);
+}

@@ -28,3 +28,6 @@ void rotator_status(char *out, int size);
 int rotator_at(double *az, double *el);
 void radio_run(long now_ms);
 void radio_status(char *out, int size);
+
+void rotator_reset(void);   // back to the state at start, for tests
+void radio_reset(void);     // the same

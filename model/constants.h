@@ -82,3 +82,5 @@ extern double el;                // elevation, degrees
 extern double az;                // azimuth from north through east, degrees
 extern double satlat;            // geocentric latitude of the subsatellite point, degrees
 extern double satlon;            // longitude of the subsatellite point, degrees east
+
+void constants_reset(void);   // back to the values at start, for tests

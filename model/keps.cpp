@@ -114,3 +114,9 @@ void run_end(void)
     iflag = 1;
     run_keeps = 0;
 }
+
+void keps_reset(void)
+{
+    run_kept = nullptr;
+    run_keeps = 0;
+}

@@ -64,3 +64,5 @@ void propagate_set(const ElementSet &set, double minutes, sgp4_state *kept);
 void run_begin(const ElementSet &set, sgp4_state *kept);
 void run_propagate(double minutes);
 void run_end(void);
+
+void keps_reset(void);   // back to the state at start, for tests

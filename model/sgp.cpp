@@ -188,3 +188,16 @@ int state_finite(void)
     double r2 = x * x + y * y + z * z, v2 = xdot * xdot + ydot * ydot + zdot * zdot;
     return std::isfinite(r2) && std::isfinite(v2) && std::isfinite(r2 * v2);
 }
+
+void sgp_reset(void)
+{
+    c1 = c2 = c3 = c4 = cosio = sinio = a1 = d1 = ao = po = xlo = 0;
+    d1o = d2o = d3o = d4o = po2no = omgdt = xnodot = c5 = c6 = 0;
+    a = e = p = xnodes = omgas = xls = axnsl = aynsl = xl = u = eo1 = 0;
+    tem5 = tem2 = sineo1 = coseo1 = ecose = esine = el2 = pl = pl2 = 0;
+    r = rdot = rvdot = temp = sinu = cosu = su = sin2u = cos2u = 0;
+    rk = uk = xnodek = xinck = 0;
+    sinuk = cosuk = sinnok = cosnok = sinik = cosik = xmx = xmy = 0;
+    ux = uy = uz = vx = vy = vz = 0;
+    init_error = 0;
+}

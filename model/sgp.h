@@ -17,3 +17,5 @@ void sgp(double tsince);
 // numbers, and small enough that what is computed from them is too
 // (a product of the lengths below 1.3e154 km^2/s).
 int state_finite(void);
+
+void sgp_reset(void);   // back to the state at start, for tests

@@ -937,3 +937,19 @@ void propagate(double tsince)
     else
         sgp(tsince);
 }
+
+void sgp4_reset(void)
+{
+#define SGP4_ZERO(name) name = 0;
+    SGP4_DOUBLES(SGP4_ZERO)
+#undef SGP4_ZERO
+    isimp = irez = 0;
+    method = 0;
+    epoch_error = 0;
+    snodm = cnodm = sinim = cosim = sinomm = cosomm = dsday = dsem = emsq = gam = rtemsq = 0;
+    s1 = s2 = s3 = s4 = s5 = s6 = s7 = 0;
+    ss1 = ss2 = ss3 = ss4 = ss5 = ss6 = ss7 = 0;
+    sz1 = sz2 = sz3 = sz11 = sz12 = sz13 = sz21 = sz22 = sz23 = sz31 = sz32 = sz33 = 0;
+    dsnm = 0;
+    z1 = z2 = z3 = z11 = z12 = z13 = z21 = z22 = z23 = z31 = z32 = z33 = 0;
+}

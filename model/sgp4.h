@@ -41,3 +41,5 @@ int sgp4_resume(const sgp4_state *kept);
 // The orbit model in use (orbit_model): sgp or sgp4 at `tsince`; orbit_error
 // tells whether the position may be used.
 void propagate(double tsince);
+
+void sgp4_reset(void);   // back to the state at start, for tests

@@ -37,3 +37,8 @@ long monotonic_ms(void)
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000L + now.tv_nsec / 1000000;
 }
+
+void clock_reset(void)
+{
+    read_clock = system_clock;
+}

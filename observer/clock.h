@@ -28,3 +28,5 @@ void set_clock(timespec (*read)(void));
 // (the whole ms of the same count).
 long monotonic_ns(void);
 long monotonic_ms(void);
+
+void clock_reset(void);   // back to the state at start, for tests

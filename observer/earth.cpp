@@ -170,3 +170,9 @@ void range_rate(void)
     const double relative[3] = {xdot + omega * obs[1], ydot - omega * obs[0], zdot};   // km/s
     rrate = (q[0] * relative[0] + q[1] * relative[1] + q[2] * relative[2]) / range;
 }
+
+void earth_reset(void)
+{
+    last_lat = last_lon = last_h = 0;
+    last_version = 0;
+}

@@ -46,3 +46,5 @@ void station_values(double *lat, double *lon, double *h);
 // Goes up by one whenever the last good station changes (0 before any), so
 // that what was found for one station is known to be stale.
 unsigned station_version(void);
+
+void earth_reset(void);   // back to the state at start, for tests

@@ -35,3 +35,9 @@ int observe(const ElementSet &set, timespec t, FILE *qth, sgp4_state *kept)
         az = 360 + az;
     return 1;
 }
+
+void look_reset(void)
+{
+    year_of_second = -1;
+    year_then = 0;
+}

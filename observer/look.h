@@ -17,3 +17,5 @@
 // returns 0, with orbit_error saying why, when the model gives no position
 // (the look's values then unchanged).
 int observe(const ElementSet &set, timespec t, FILE *qth, sgp4_state *kept);
+
+void look_reset(void);   // back to the state at start, for tests

@@ -638,3 +638,15 @@ time_t shadow_change(int i, time_t from, time_t until)
     run_end();
     return result;
 }
+void passes_reset(void)
+{
+    sets = nullptr;
+    s_lon = s_epoch = s_speed = s_accel = 0;
+    for (double &v : s_obs0)
+        v = 0;
+    for (auto &row : s_horizon0)
+        for (double &v : row)
+            v = 0;
+    s_turning = s_widest = s_widest_sine = s_tilt_rate = 0;
+    kept = {};
+}

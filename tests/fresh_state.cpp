@@ -1,67 +1,69 @@
-// Every test starts from the program's state as it is at start: the shared
-// model state (the model chosen, the initialisation flag, the last
-// computation's results), the catalogue, the station, the options and row
-// 3's messages are put back before each test, so that a test passes in any
-// order (as --gtest_shuffle runs them) whatever the tests before it left.
+// Every test starts from the program's state as it is at start: before each
+// test every module's reset puts its state back, the shared model state
+// (the model chosen, the initialisation flag, the last computation's
+// results), SGP's and SGP4's kept initialisations, the last good station,
+// the table's and the pass search's events, the catalogue and its list, the
+// element files, the station file (closed when open), the data folder, the
+// options (--hours, --follow, --bell...), the followed satellite, the links
+// to the daemons (closed) and the rotator's and the radio's state, row 3's
+// messages and the start-up report, the console's screen and keys, what the
+// table, the sky plot and the bell last drew, the clock the cycle reads, and
+// the scripted terminal of the tests.  So a test passes in any order (as
+// --gtest_shuffle runs them) whatever the tests before it left.  Only the
+// scratch buffers that every call fills before it reads them are left as
+// they are.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <vector>
-
-#include "console/table/bell.h"
 #include "console/inputs/catalogue.h"
+#include "console/inputs/elements.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
 #include "console/inputs/options.h"
-#include "console/passlist/passlist.h"
+#include "console/inputs/satlist.h"
+#include "console/inputs/report.h"
 #include "console/inputs/station.h"
+#include "console/passlist/passlist.h"
+#include "console/table/bell.h"
+#include "console/table/cycle.h"
+#include "console/table/events.h"
+#include "console/table/follow.h"
+#include "console/table/path.h"
+#include "console/table/rows.h"
+#include "console/table/screen.h"
+#include "console/table/sky.h"
+#include "console/terminal/conio.h"
+#include "control/control.h"
+#include "control/link.h"
 #include "control/steer.h"
 #include "model/constants.h"
+#include "model/keps.h"
+#include "model/sgp.h"
+#include "model/sgp4.h"
+#include "observer/clock.h"
+#include "observer/earth.h"
+#include "observer/look.h"
+#include "observer/passes.h"
+#include "term_script.h"
 
 namespace {
 
-// The shared state: where each piece is and its size, bytes.
-struct piece {
-    void *at;
-    size_t size;
-};
-const piece shared[] = {
-    // The model and its last computation.
-    {&qo, sizeof qo}, {&iflag, sizeof iflag}, {&xmo, sizeof xmo}, {&xnodeo, sizeof xnodeo},
-    {&omegao, sizeof omegao}, {&eo, sizeof eo}, {&xincl, sizeof xincl}, {&xno, sizeof xno},
-    {&xndt2o, sizeof xndt2o}, {&xndt6o, sizeof xndt6o}, {&kyear, sizeof kyear}, {&kday, sizeof kday},
-    {&bstar, sizeof bstar}, {&orbit_model, sizeof orbit_model}, {&orbit_error, sizeof orbit_error},
-    {&ds50, sizeof ds50}, {&day, sizeof day}, {&year, sizeof year}, {date, sizeof date},
-    {&x, sizeof x}, {&y, sizeof y}, {&z, sizeof z}, {&xdot, sizeof xdot}, {&ydot, sizeof ydot},
-    {&zdot, sizeof zdot}, {q, sizeof q}, {obs, sizeof obs}, {&range, sizeof range},
-    {&rrate, sizeof rrate}, {&el, sizeof el}, {&az, sizeof az}, {&satlat, sizeof satlat},
-    {&satlon, sizeof satlon},
-    // The catalogue.
-    {bird, sizeof bird}, {freq, sizeof freq}, {uplink, sizeof uplink}, {element_sets, sizeof element_sets}, {&birds, sizeof birds},
-    // The station, the folder and the options.
-    {station, sizeof station}, {&qth, sizeof qth}, {data_folder, sizeof data_folder},
-    {&station_arg, sizeof station_arg}, {&list_passes, sizeof list_passes}, {&bell_on, sizeof bell_on},
-    // Station control.
-    {&followed, sizeof followed}, {&rotator_step, sizeof rotator_step}, {&radio_step, sizeof radio_step},
+// Layer by layer, from the model up.
+void (*const resets[])(void) = {
+    constants_reset, sgp_reset, sgp4_reset, keps_reset,
+    clock_reset, earth_reset, look_reset, passes_reset,
+    link_reset, rotator_reset, radio_reset, control_reset,
+    options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, report_reset, notice_reset,
+    bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
+    passlist_reset,
+    conio_reset,
+    script_reset,
 };
 
 class fresh_state : public testing::EmptyTestEventListener {
-    std::vector<unsigned char> start;   // the state before the first test
     void OnTestStart(const testing::TestInfo &) override
     {
-        if (start.empty()) {
-            for (const piece &p : shared)
-                start.insert(start.end(), (unsigned char *)p.at, (unsigned char *)p.at + p.size);
-            return;
-        }
-        size_t at = 0;
-        for (const piece &p : shared) {
-            memcpy(p.at, start.data() + at, p.size);
-            at += p.size;
-        }
-        // Row 3 says nothing at start.
-        for (int slot = 0; slot < notice_slots; slot++)
-            notice_set(slot, "");
+        for (auto reset : resets)
+            reset();
     }
 };
 

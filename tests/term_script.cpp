@@ -134,3 +134,14 @@ int term_signal(void)
 void term_watch(int (*)(struct pollfd *, int), void (*)(const struct pollfd *, int))
 {
 }
+
+void script_reset(void)
+{
+    script = nullptr;
+    script_length = script_next = 0;
+    polls = first_poll = paints = waits = waited_ms = bells = 0;
+    cursor = 2;
+    trace = 0;
+    size_cols = 80;
+    size_rows = 25;
+}

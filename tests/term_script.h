@@ -13,3 +13,4 @@ void script_size(int cols, int rows);
 long script_bells(void);   // bells rung since the start
 // When on, the backend writes its cursor changes and its closing to stderr.
 void script_trace(int on);
+void script_reset(void);   // back to the state at start: no script, 80 by 25, nothing counted

@@ -7,6 +7,7 @@
 
 #include "console/inputs/catalogue.h"
 #include "console/passlist/passlist.h"
+#include "console/table/follow.h"
 #include "helpers.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
@@ -117,4 +118,33 @@ TEST_F(Pass, UnderWayAtTheStartAndAtTheEnd)
         EXPECT_LE(e, p.high_el + 1e-9) << t - p.rise;
         EXPECT_GT(e, 0) << t - p.rise;
     }
+}
+
+// What one test's options leave must not reach the next: the reset that runs
+// before each test puts every default back.
+TEST_F(Pass, TheResetsPutTheDefaultsBack)
+{
+    load("UP 90002\n", geo_set(90002, moment, home_lon));   // up all the time, below 90 degrees
+    const time_t from = (time_t)moment;
+    auto list = [&] {
+        FILE *out = tmpfile();
+        long printed = print_passes(out, from);
+        std::string text(256, '\0');
+        rewind(out);
+        text.resize(fread(&text[0], 1, text.size(), out));
+        fclose(out);
+        return std::to_string(printed) + ":" + text.substr(text.find('\n') + 1);
+    };
+    const std::string whole_day = list();
+    EXPECT_EQ(whole_day.find("1:UP "), 0u) << whole_day;
+    EXPECT_NE(whole_day.find(" 24:00:00 "), std::string::npos) << whole_day;
+    ASSERT_TRUE(take_hours("1") && take_min_elevation("90") && take_start("2026-12-23 00:00:00"));
+    ASSERT_TRUE(take_follow("UP"));
+    EXPECT_EQ(list(), "0:");
+    EXPECT_NE(list_start(0), 0);
+    passlist_reset();
+    follow_reset();
+    EXPECT_EQ(list(), whole_day);
+    EXPECT_EQ(list_start(0), 0);
+    EXPECT_STREQ(follow_given(), "");
 }

@@ -422,3 +422,23 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
     }
     return updated;
 }
+
+void catalogue_reset(void)
+{
+    memset(bird, 0, sizeof bird);
+    memset(freq, 0, sizeof freq);
+    memset(uplink, 0, sizeof uplink);
+    memset(element_sets, 0, sizeof element_sets);
+    birds = 0;
+    memset(by_number, 0, sizeof by_number);
+    memset(listed_number, 0, sizeof listed_number);
+    memset(first_of, 0, sizeof first_of);
+    memset(held, 0, sizeof held);
+    memset(has_set, 0, sizeof has_set);
+    memset(entry_of, 0, sizeof entry_of);
+    quiet = 0;
+    memset(looked_in, 0, sizeof looked_in);
+    reading = nullptr;
+    file_faults = unread_records = 0;
+    memset(first_fault, 0, sizeof first_fault);
+}

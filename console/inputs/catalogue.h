@@ -46,3 +46,5 @@ int catalogue_row(int e);
 // Copies the element set of entry i into the orbital state, in model units
 // as the catalogue holds it.
 void use_set(int i);
+
+void catalogue_reset(void);   // back to the state at start, for tests

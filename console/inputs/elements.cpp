@@ -320,3 +320,26 @@ int follow_elements(time_t now, int *offset)
         *offset = 0;
     return 1;
 }
+
+void elements_reset(void)
+{
+    memset(given, 0, sizeof given);
+    given_files = 0;
+    memset(name, 0, sizeof name);
+    memset(path, 0, sizeof path);
+    files = 0;
+    for (int k = 0; k < max_element_files; k++) {
+        loaded[k] = seen[k] = {};
+        loaded_sum[k] = 0;
+        seen_at[k] = 0;
+        changing[k] = 0;
+        if (stream_at_start[k])
+            fclose(stream_at_start[k]);
+        stream_at_start[k] = nullptr;
+        unread_at_start[k] = nullptr;
+    }
+    looked = 0;
+    notice_ends = 0;
+    next_age_check = 0;
+    fault_shown = 0;
+}

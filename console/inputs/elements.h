@@ -33,3 +33,5 @@ void load_elements(FILE *sat_id, FILE *report);
 // went well), and, then and once a day, how old the sets are when some are
 // old.  Returns 1 when the table changed.
 int follow_elements(time_t now, int *offset);
+
+void elements_reset(void);   // closes the files left open, back to the state at start, for tests

@@ -95,3 +95,9 @@ const char *find_file(const char *name, char *path, int size)
     }
     return data_file(name, path, size);
 }
+
+void folder_reset(void)
+{
+    forget_folder();
+    memset(data_folder, 0, sizeof data_folder);
+}

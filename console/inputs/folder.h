@@ -31,3 +31,5 @@ const char *data_file(const char *name, char *path, int size);
 // slash or names a file of the current folder, else the data folder's file
 // of that name; in `path` (`size` bytes).  nullptr when it does not fit.
 const char *find_file(const char *name, char *path, int size);
+
+void folder_reset(void);   // back to the state at start, for tests

@@ -26,3 +26,9 @@ unsigned notice_version(void)
 {
     return version;
 }
+
+void notice_reset(void)
+{
+    memset(lines, 0, sizeof lines);
+    version = 0;
+}

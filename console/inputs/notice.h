@@ -14,3 +14,5 @@ const char *notice_shown(void);
 // Goes up by one whenever a line changes, so that the row is drawn again
 // only then.
 unsigned notice_version(void);
+
+void notice_reset(void);   // back to the state at start, for tests

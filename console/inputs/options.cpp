@@ -190,3 +190,8 @@ int parse_options(int argc, char **argv)
     }
     return -1;
 }
+
+void options_reset(void)
+{
+    station_arg = nullptr;
+}

@@ -16,3 +16,5 @@ int parse_options(int argc, char **argv);
 // program goes on, else 2, the message printed (a --follow name that is not
 // one of its satellites).
 int check_late_options(void);
+
+void options_reset(void);   // back to the state at start, for tests

@@ -117,3 +117,13 @@ const char *report_row(int n)
 {
     return n >= 0 && n < lines && n < report_kept ? kept[n] : "";
 }
+
+void report_reset(void)
+{
+    sink = nullptr;
+    memset(loading, 0, sizeof loading);
+    memset(kept, 0, sizeof kept);
+    lines = 0;
+    after_line = 0;
+    line_open = 0;
+}

@@ -34,3 +34,5 @@ const char *report_row(int n);    // 0 to report_count() - 1; "" past those kept
 // the screen; any other byte that is not printable ASCII is one '?' of its
 // own.  Returns `out`.
 const char *printable(const char *text, char *out, int size);
+
+void report_reset(void);   // back to the state at start, for tests

@@ -202,10 +202,21 @@ void read_list(FILE *sat_id)
         counting--;
     }
     if (past > 0)
-        tell("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "list_entries", max_birds);
+        tell("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries", max_birds);
 }
 
 int listed_entries(void)
 {
     return list_given;
+}
+
+void satlist_reset(void)
+{
+    memset(list_bird, 0, sizeof list_bird);
+    memset(list_freq, 0, sizeof list_freq);
+    memset(list_uplink, 0, sizeof list_uplink);
+    list_entries = 0;
+    list_given = 0;
+    counting = 0;
+    memset(held_word, 0, sizeof held_word);
 }

@@ -39,3 +39,5 @@ extern int16_t list_given;     // entries the list gave, kept or not
 void read_list(FILE *sat_id);
 // Entries the list gave, with or without a catalogue number, up to the 250th.
 int listed_entries(void);
+
+void satlist_reset(void);   // back to the state at start, for tests

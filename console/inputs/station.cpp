@@ -223,3 +223,15 @@ void select_station(int argc, char **argv, FILE *in, FILE *ask)
         if (c == '\n')
             c = '\0';
 }
+
+void station_reset(void)
+{
+    memset(station, 0, sizeof station);
+    if (qth)
+        fclose(qth);
+    qth = nullptr;
+    memset(station_path, 0, sizeof station_path);
+    open_dev = 0;
+    open_ino = 0;
+    looked = 0;
+}

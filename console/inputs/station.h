@@ -29,3 +29,5 @@ void select_station(int argc, char **argv, FILE *in, FILE *ask);
 // says so with the reason, and that the last good station is in use; it is
 // cleared when a good record is read again.
 FILE *follow_station(FILE *current, time_t now);
+
+void station_reset(void);   // closes the station file, back to the state at start, for tests

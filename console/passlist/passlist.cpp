@@ -246,3 +246,12 @@ long print_passes(FILE *out, time_t from)
     fflush(out);
     return printed;
 }
+
+void passlist_reset(void)
+{
+    list_passes = 0;
+    list_hours = default_list_hours;
+    min_elevation = 0;
+    start_given = 0;
+    start_time = 0;
+}

@@ -32,3 +32,5 @@ time_t list_start(time_t now);
 long print_passes(FILE *out, time_t from);
 // One pass's line (no line end) of satellite `name` into `line`.
 void pass_line(char *line, int size, const char *name, const pass_times *pass, char seen);
+
+void passlist_reset(void);   // back to the state at start, for tests

@@ -23,3 +23,8 @@ int bell_note(int k, int i, int up)
     console_bell();
     return 1;
 }
+
+void bell_reset(void)
+{
+    bell_on = 0;
+}

@@ -14,3 +14,5 @@ int take_bell(const char *value);
 int bell_note(int k, int i, int up);
 // Forgets what the rows showed, as at the start.
 void bell_forget(void);
+
+void bell_reset(void);   // back to the state at start, for tests

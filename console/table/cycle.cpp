@@ -134,3 +134,12 @@ void track(FILE *qth)
             return;
     }
 }
+
+void cycle_reset(void)
+{
+    for (auto &k : kept)
+        k = {};
+    date_of = 0;
+    date_made = 0;
+    frame_read = 0;
+}

@@ -19,3 +19,5 @@ void start_clock(void);
 int track_one(int i, int k, FILE *qth);
 // Makes the date text in `date` and sets `year` from a clock reading.
 void make_date(time_t b);
+
+void cycle_reset(void);   // back to the state at start, for tests

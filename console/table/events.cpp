@@ -69,3 +69,12 @@ int known_event(int i, time_t now, int *is_found, time_t *when)
     *when = event_at[i];
     return 1;
 }
+
+void events_reset(void)
+{
+    for (int i = 0; i < max_birds; i++) {
+        searched[i] = rising[i] = found[i] = up_now[i] = 0;
+        event_at[i] = searched_at[i] = 0;
+    }
+    station_of = 0;
+}

@@ -24,3 +24,5 @@ int search_one(int offset, int rows, time_t now);
 // else 1 with whether an event was found within 24 hours in `found`, and
 // its time in `when`.
 int known_event(int i, time_t now, int *found, time_t *when);
+
+void events_reset(void);   // back to the state at start, for tests

@@ -225,3 +225,19 @@ void follow_step(timespec now)
     }
     control_step();
 }
+
+void follow_reset(void)
+{
+    memset(given, 0, sizeof given);
+    given_index = -1;
+    for (int i = 0; i < max_birds; i++) {
+        up_seen[i] = rose_known[i] = rise_known[i] = 0;
+        rose_at[i] = next_rise[i] = searched_at[i] = 0;
+    }
+    last_scan = 0;
+    scanned = 0;
+    station_of = 0;
+    current = -1;
+    memset(followed_name, 0, sizeof followed_name);
+    handed = 0;
+}

@@ -36,3 +36,5 @@ void follow_forget(void);
 // Once a frame, at the clock reading `now` (since 1970, UTC): chooses the
 // satellite, computes it and steps the control.
 void follow_step(timespec now);
+
+void follow_reset(void);   // back to the state at start, for tests

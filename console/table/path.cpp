@@ -77,3 +77,12 @@ void path_forget(void)
     path.known = 0;
     path.samples = 0;
 }
+
+void path_reset(void)
+{
+    path = {};
+    path_for = -1;
+    path_station = 0;
+    path_made = 0;
+    made_count = 0;
+}

@@ -21,3 +21,5 @@ unsigned path_version(void);
 // Forgets the path held: the next update searches again (new element sets,
 // another satellite at an index).
 void path_forget(void);
+
+void path_reset(void);   // back to the state at start, for tests

@@ -26,3 +26,9 @@ void rows_forget(void)
     for (row_state &r : rows)
         r.of = -1;
 }
+
+void rows_reset(void)
+{
+    for (row_state &r : rows)
+        r = {-1, 0, 0, 0};
+}

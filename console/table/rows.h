@@ -21,3 +21,5 @@ int row_note(int k, int i, int up);
 const row_state &row_last(int k);
 // Forgets what the rows showed, as at the start.
 void rows_forget(void);
+
+void rows_reset(void);   // back to the state at start, for tests

@@ -410,3 +410,11 @@ void exit_function1(void)
     clrscr();
     console_close();
 }
+
+void screen_reset(void)
+{
+    drawn = 0;
+    drawn_cols = drawn_rows = 0;
+    drawn_notice = 0;
+    drawn_station = 0;
+}

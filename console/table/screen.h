@@ -38,3 +38,5 @@ int handle_key(int keycode, int *offset, int birds);
 
 void exit_function1(void);   // clears the whole screen, gives the terminal back
 void exit_function2(void);   // shows the normal cursor
+
+void screen_reset(void);   // back to the state at start, for tests

@@ -210,3 +210,11 @@ int sky_search(int offset, time_t now)
         return 0;
     return path_update(followed(offset), now);
 }
+
+void sky_reset(void)
+{
+    for (auto &row : back)
+        for (cell &c : row)
+            c = {};
+    back_plan = {};
+}

@@ -46,3 +46,5 @@ void sky_draw(int offset, int rows);
 int sky_search(int offset, time_t now);
 // Forgets the pass searched and the rows noted, as at the start.
 void sky_forget(void);
+
+void sky_reset(void);   // back to the state at start, for tests

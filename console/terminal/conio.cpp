@@ -203,3 +203,19 @@ int getch(void)
     pending_count--;
     return pending[pending_next++];
 }
+
+void conio_reset(void)
+{
+    for (auto &row : screen)
+        for (cell &c : row)
+            c = {};
+    cols_in_use = screen_cols;
+    rows_in_use = screen_rows;
+    win_left = win_top = win_right = win_bottom = 0;
+    cur_x = cur_y = 0;
+    fg = bg = 0;
+    opened = 0;
+    for (int &code : pending)
+        code = 0;
+    pending_count = pending_next = 0;
+}

@@ -43,3 +43,5 @@ int getch(void);
 // back; it does nothing when none was started.
 int console_open(void);
 void console_close(void);
+
+void conio_reset(void);   // back to the state at start, for tests
