@@ -13,7 +13,6 @@
 #include "console/inputs/catalogue.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
-#include "console/table/screen.h"
 
 constexpr int name_size = 256;              // an element file's name as given, its end included
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
@@ -311,13 +310,9 @@ int follow_elements(time_t now, int *offset)
     notice_set(notice_elements, line);
     notice_ends = now + notice_seconds;
 
-    // The page keeps its first satellite where it can.
+    // The page keeps its first satellite (the table keeps the page full).
     int row = top >= 0 ? catalogue_row(top) : 0;
     *offset = row < 0 ? 0 : row;
-    if (*offset + page_rows > birds)
-        *offset = birds - page_rows;
-    if (*offset < 0)
-        *offset = 0;
     return 1;
 }
 

@@ -27,9 +27,9 @@ void load_elements(FILE *sat_id, FILE *report);
 // looks whether an element file changed (another file under its name, or a
 // new size or modification time).  One that has changed and then stayed as
 // it is for a second is read again with reload_catalogue: the table takes
-// the newer sets, and satellites that now have a set join it; the page's
-// first satellite stays first when it can (*offset follows it), and every
-// event is searched again.  Row 3 says what happened (for a minute when it
+// the newer sets, and satellites that now have a set join it; *offset, the
+// page's first satellite, follows that satellite to its new row (the table
+// keeps its page full and searches its events again).  Row 3 says what happened (for a minute when it
 // went well), and, then and once a day, how old the sets are when some are
 // old.  Returns 1 when the table changed.
 int follow_elements(time_t now, int *offset);
