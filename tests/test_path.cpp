@@ -7,10 +7,16 @@
 
 #include "console/inputs/catalogue.h"
 #include "console/inputs/report.h"
+#include "console/table/follow.h"
 #include "console/table/path.h"
+#include "console/table/sky.h"
+#include "console/terminal/conio.h"
+#include "control/control.h"
+#include "control/steer.h"
 #include "helpers.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
+#include "term_script.h"
 
 namespace {
 
@@ -116,6 +122,35 @@ TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
     station("52.3 0.1218 0.02\n");
     EXPECT_EQ(path_update(0, b), 1);   // another station
     EXPECT_EQ(path_version(), made + 3);
+}
+
+// With a rotator, the pass the station control is handed is the path the
+// sky plot draws: searched once, for both.
+TEST_F(Path, TheRotatorAndThePlotReadOnePath)
+{
+    load("LEO 90001\n", set_over(90001, (double)moment, home_lat, home_lon, 65, 15.2));
+    const pass_times first = passes().at(0);
+    const time_t b = (first.rise + first.set) / 2;
+    ASSERT_EQ(take_rotator("127.0.0.1:9"), 1);   // no daemon needed: the plan is made all the same
+    follow_forget();
+    follow_step(timespec{b, 0});
+    ASSERT_EQ(control_followed(), 0);
+    const pass_plan *p = path_of(0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(followed.plan.known, 1);
+    EXPECT_EQ(followed.plan.rise, (double)first.rise);
+    EXPECT_EQ(followed.plan.set, p->set);
+    ASSERT_EQ(followed.plan.samples, p->samples);
+    for (int s = 0; s < p->samples; s++) {
+        EXPECT_EQ(followed.plan.az[s], p->az[s]) << s;
+        EXPECT_EQ(followed.plan.el[s], p->el[s]) << s;
+    }
+    ASSERT_EQ(console_open(), 0);
+    script_size(132, 43);
+    const unsigned made = path_version();
+    EXPECT_EQ(sky_search(0, b + 1), 0);   // the plot's pass is the one at hand
+    EXPECT_EQ(path_version(), made);
+    control_close();
 }
 
 }   // namespace
