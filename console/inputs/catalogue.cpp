@@ -1,9 +1,9 @@
-// Loading of the satellite catalogue from "sat-id.dat" and "keps.dat".
+// The satellite catalogue: the element files scanned for the listed
+// satellites' sets, the newest of each kept, the table built in list order.
 #include "console/inputs/catalogue.h"
 
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -48,23 +48,9 @@ static int8_t has_set[max_birds];
 // The entry of each row of the table.
 static int16_t entry_of[max_birds];
 
-// Reading the files again while tracking says nothing in the start-up report.
-static int quiet;
 // Where the messages say the sets were looked for: "KEPS.DAT", a file's
 // name, or "the element files".
 static char looked_in[name_size];
-
-__attribute__((format(printf, 1, 2))) static void tell(const char *format, ...)
-{
-    if (quiet)
-        return;
-    char text[2 * report_width];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    report_line("%s", text);
-}
 
 static void index_list(void)
 {
@@ -130,7 +116,7 @@ static int take_set(int m)
     const ElementSet read = set_in_state();
     const char *why = set_outside_model(read);
     if (why) {
-        tell("Element set for %s skipped: %s", list_bird[m].name, why);
+        report_line("Element set for %s skipped: %s", list_bird[m].name, why);
         return 0;
     }
     // Converted in place: the orbital state is left holding it in model units.
@@ -141,8 +127,7 @@ static int take_set(int m)
         return 0;
     held[m] = {set, epoch};
     has_set[m] = 1;
-    if (!quiet)
-        report_progress("Loading data for satellite %s        ", list_bird[m].name);
+    report_progress("Loading data for satellite %s        ", list_bird[m].name);
     return 1;
 }
 
@@ -163,7 +148,7 @@ static void load_set(int m, const char *first, const char *second)
     static const char *const which[] = {nullptr, "line 1", "line 2", "lines 1 and 2"};
     int failed = line_checksum_fails(first) | line_checksum_fails(second) << 1;
     if (failed)
-        tell("Element set for %s loaded; checksum wrong in %s", list_bird[m].name, which[failed]);
+        report_line("Element set for %s loaded; checksum wrong in %s", list_bird[m].name, which[failed]);
 }
 
 // Two-line and three-line sets: returns the number of sets in the file, of
@@ -209,7 +194,7 @@ static void omm_file_fault(const char *what)
     if (file_faults == 0)
         snprintf(first_fault, sizeof first_fault, "%s: %s", reading, what);
     if (++file_faults <= faults_named)
-        tell("%s: %s", reading, what);
+        report_line("%s: %s", reading, what);
 }
 
 static void omm_take(const omm_record *r)
@@ -225,13 +210,13 @@ static void omm_take(const omm_record *r)
         const char *how = r->value[bad].kind == omm_absent ? "is missing"
                           : bad == omm_epoch               ? "is not a date of 1957 to 2056"
                                                            : "is not a number";
-        tell("Element set for %s skipped: %s %s", list_bird[m].name, omm_column_name[bad], how);
+        report_line("Element set for %s skipped: %s %s", list_bird[m].name, omm_column_name[bad], how);
         return;
     }
     int type = omm_theory(r);
     if (type != 0) {
         // 4 is SGP4-XP, a theory of its own whose sets SGP4 misreads.
-        tell("Element set for %s skipped: ephemeris type %d%s is not SGP4", list_bird[m].name, type,
+        report_line("Element set for %s skipped: ephemeris type %d%s is not SGP4", list_bird[m].name, type,
              type == 4 ? " (SGP4-XP)" : "");
         return;
     }
@@ -286,7 +271,7 @@ static int scan_file(FILE *file, const char *name, const char *unread)
             snprintf(first_fault, sizeof first_fault, "%s cannot be read (%s)", name, unread);
         else
             snprintf(first_fault, sizeof first_fault, "%s cannot be read", name);
-        tell("%s", first_fault);
+        report_line("%s", first_fault);
         return -1;
     }
     reading = name;
@@ -309,12 +294,12 @@ static int scan_file(FILE *file, const char *name, const char *unread)
     }
     free(data);
     if (file_faults > faults_named)
-        tell("%d more faults in %s", file_faults - faults_named, name);
+        report_line("%d more faults in %s", file_faults - faults_named, name);
     if (unread_records > 0)
-        tell("%d %s of %s could not be read", unread_records, unread_records == 1 ? "record" : "records", name);
+        report_line("%d %s of %s could not be read", unread_records, unread_records == 1 ? "record" : "records", name);
     if (sets == 0 && file_faults == 0) {
         snprintf(first_fault, sizeof first_fault, "%s holds no element sets", name);
-        tell("%s", first_fault);
+        report_line("%s", first_fault);
     }
     return sets;
 }
@@ -336,7 +321,7 @@ static void compact(int at_start)
             entry_of[j] = (int16_t)k;
             j++;
         } else if (at_start) {
-            tell("No Keplerian Data for %s found in %s", list_bird[k].name, looked_in);
+            report_line("No Keplerian Data for %s found in %s", list_bird[k].name, looked_in);
         }
         // A number listed again: a note at its second entry.
         if (at_start && number != no_number && f != k) {
@@ -344,7 +329,7 @@ static void compact(int at_start)
             for (int e = f; e <= k; e++)
                 n += first_of[e] == f;
             if (n == 2)
-                tell("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
+                report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
         }
     }
     birds = (int16_t)j;
@@ -359,7 +344,6 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
                           const char *const *unread)
 {
     report_start(report);
-    quiet = 0;
     read_list(sat_id);
     index_list();
     if (files == 1 && strcmp(name[0], "keps.dat") == 0)
@@ -401,12 +385,12 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
     static int8_t old_has[max_birds];
     memcpy(old_held, held, sizeof held);
     memcpy(old_has, has_set, sizeof has_set);
-    quiet++;
+    report_hush(1);   // reading the files again while tracking says nothing
     int bad = -1;
     for (int k = 0; k < files && bad < 0; k++)
         if (scan_file(file[k], name[k], unread ? unread[k] : nullptr) <= 0)
             bad = k;
-    quiet--;
+    report_hush(-1);
     if (bad >= 0) {
         memcpy(held, old_held, sizeof held);
         memcpy(has_set, old_has, sizeof has_set);
@@ -436,7 +420,6 @@ void catalogue_reset(void)
     memset(held, 0, sizeof held);
     memset(has_set, 0, sizeof has_set);
     memset(entry_of, 0, sizeof entry_of);
-    quiet = 0;
     memset(looked_in, 0, sizeof looked_in);
     reading = nullptr;
     file_faults = unread_records = 0;

@@ -9,6 +9,7 @@ static char kept[report_kept][report_width + 1];
 static int lines;
 static int after_line;   // the last thing printed was a line that stays
 static int line_open;    // something printed since the last line end
+static int hushed;       // report_hush's depth: while above 0 nothing is said
 
 // Bytes that follow the first byte of a UTF-8 character of each length.
 static int continuation_bytes(unsigned char c)
@@ -45,12 +46,15 @@ void report_start(FILE *out)
     lines = 0;
     after_line = 0;
     line_open = 0;
+    hushed = 0;
 }
 
 // Prints a message, shown safe, and keeps it: a loading line (`stays` 0)
 // or a line that stays.
 static void say(int stays, const char *format, va_list args)
 {
+    if (hushed > 0)
+        return;
     char raw[2 * report_width];
     char text[report_width];   // behind the blank that starts the line
     vsnprintf(raw, sizeof raw, format, args);
@@ -70,6 +74,11 @@ static void say(int stays, const char *format, va_list args)
     }
     after_line = stays;
     line_open = 1;
+}
+
+void report_hush(int more)
+{
+    hushed += more;
 }
 
 void report_progress(const char *format, ...)
@@ -126,4 +135,5 @@ void report_reset(void)
     lines = 0;
     after_line = 0;
     line_open = 0;
+    hushed = 0;
 }

@@ -15,6 +15,10 @@ void report_start(FILE *out);
 void report_progress(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A line that stays: " \n TEXT".
 void report_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// report_hush(1) hushes the report, report_hush(-1) ends that: while it is
+// hushed, its lines are neither printed nor kept (a reading of the files
+// while tracking, the list's entries past the last that fits, counted).
+void report_hush(int more);
 // Stops printing the report; the lines kept stay.
 void report_stop(void);
 // Ends the line the report left open, if any, so that what is printed next

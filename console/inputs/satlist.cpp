@@ -1,7 +1,6 @@
 #include "console/inputs/satlist.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -13,21 +12,6 @@ double list_freq[max_birds];
 double list_uplink[max_birds];
 int16_t list_entries;
 int16_t list_given;
-
-// Entries past the 250th are read only to be counted: they say nothing.
-static int counting;
-
-__attribute__((format(printf, 1, 2))) static void tell(const char *format, ...)
-{
-    if (counting)
-        return;
-    char text[2 * report_width];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    report_line("%s", text);
-}
 
 constexpr int word_size = 64;   // longer words are cut; no field needs more
 
@@ -136,7 +120,7 @@ static int read_frequency(FILE *sat_id, const bird_record *b, double *f)
     case a_wrong_frequency: {
         char name[name_length + 1];
         *f = 0;
-        tell("Frequency %s of %s in SAT-ID.DAT is not a number of MHz", word, bare_name(b, name));
+        report_line("Frequency %s of %s in SAT-ID.DAT is not a number of MHz", word, bare_name(b, name));
         return 1;
     }
     case a_name:
@@ -189,20 +173,20 @@ void read_list(FILE *sat_id)
            (got = read_entry(sat_id, &list_bird[list_entries], &list_freq[list_entries], &list_uplink[list_entries])) != 0) {
         list_given++;
         if (got == 2) {
-            tell("No catalogue number for %s in SAT-ID.DAT", list_bird[list_entries].name);
+            report_line("No catalogue number for %s in SAT-ID.DAT", list_bird[list_entries].name);
             continue;
         }
         list_entries++;
     }
     // What lies past the last entry that fits is counted, not taken.
     if (list_entries == max_birds) {
-        counting++;
+        report_hush(1);
         while (read_entry(sat_id, &spare, &spare_freq, &spare_up) != 0)
             past++;
-        counting--;
+        report_hush(-1);
     }
     if (past > 0)
-        tell("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries", max_birds);
+        report_line("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries", max_birds);
 }
 
 int listed_entries(void)
@@ -217,6 +201,5 @@ void satlist_reset(void)
     memset(list_uplink, 0, sizeof list_uplink);
     list_entries = 0;
     list_given = 0;
-    counting = 0;
     memset(held_word, 0, sizeof held_word);
 }
