@@ -224,11 +224,11 @@ TEST(Omm, CsvAsPublished)
     ASSERT_EQ(birds, 2) << report;
     EXPECT_EQ(report, loaded("ISS        ") + loaded("NEW        "));
     load("ISS 25544\n", {{"keps.dat", iss_set()}});
-    const double motion = xnos[0], ecc = eos[0], day = kdays[0];
+    const double motion = xnos[0], ecc = eos[0], epoch_day = kdays[0];
     load("ISS 25544\nNEW 100123\n", {{"keps.csv", reordered}});
     EXPECT_EQ(xnos[0], motion);
     EXPECT_DOUBLE_EQ(eos[0], ecc);   // 7395e-7 against .0007395: the last bit may differ
-    EXPECT_EQ(kdays[0], day);
+    EXPECT_EQ(kdays[0], epoch_day);
     EXPECT_EQ(kyears[1], 26);
     EXPECT_EQ(kdays[1], 1.0);
     EXPECT_EQ(eos[1], 0.1);

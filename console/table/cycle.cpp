@@ -58,7 +58,7 @@ void make_date(time_t b)
     date_made = 1;
 }
 
-int track_one(int i, int k, FILE *qth)
+int track_one(int i, int k, FILE *station_file)
 {
     use_set(i);
 
@@ -93,7 +93,7 @@ int track_one(int i, int k, FILE *qth)
 
     // Day of the year: less the day count of January 0.0 of this year.
     day = day - year_start(year);
-    earth(year, day, qth);
+    earth(year, day, station_file);
     range_rate();
     while (az < 0)
         az = 360 + az;
@@ -140,7 +140,7 @@ static void wait_for_frame(long *last_frame, int offset)
     }
 }
 
-void track(FILE *qth)
+void track(FILE *station_file)
 {
     long last_frame = 0;
     int old_offset;
@@ -157,7 +157,7 @@ void track(FILE *qth)
         return;
     }
     for (;;) {
-        qth = follow_station(qth, read_clock().tv_sec);
+        station_file = follow_station(station_file, read_clock().tv_sec);
         if (follow_elements(read_clock().tv_sec, &offset)) {
             // New sets, maybe other satellites on the rows: the pass and
             // the rows' last states are of the old table.
@@ -167,7 +167,7 @@ void track(FILE *qth)
         }
         show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
-            keycode = track_one(i, i - offset, qth);
+            keycode = track_one(i, i - offset, station_file);
         if (keycode == 0) {
             sky_draw(offset, birds - offset < page_rows ? birds - offset : page_rows);
             wait_for_frame(&last_frame, offset);

@@ -169,9 +169,9 @@ static void on_stop(int sig)
     // A continue that came while the terminal was given back (held, as
     // SIGCONT is blocked here) came after this stop and ends it: stopping
     // now would stop the program after the last continue it was sent.
-    sigset_t held;
-    sigpending(&held);
-    if (!sigismember(&held, SIGCONT)) {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, SIGCONT)) {
         // Raised while still blocked, it merges with one that came meanwhile
         // (a storm of them): the program stops once, and one continue goes on.
         raise(sig);
