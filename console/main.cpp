@@ -15,7 +15,7 @@
 #include "console/table/cycle.h"
 #include "console/inputs/elements.h"
 #include "console/inputs/folder.h"
-#include "console/inputs/options.h"
+#include "console/options.h"
 #include "console/passlist/passlist.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"

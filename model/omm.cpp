@@ -136,17 +136,17 @@ static inline int digits_at(const char *s, int at, int width)
     return n;
 }
 
-static int leap(int y)
+static int leap(int yr)
 {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return (yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0;
 }
 
 // An epoch "YYYY-MM-DDTHH:MM:SS" with up to six decimals of the second and
 // an optional "Z", UTC: its year, and its day of the year (1.0 is January 1
 // at 0h) made from whole microseconds with one division, as the two-line
-// epoch's digits give it.  0 when it is none; with `day` nullptr, only
+// epoch's digits give it.  0 when it is none; with `epoch_day` nullptr, only
 // whether it reads.
-static int epoch_of(const omm_value *v, int *year, double *day)
+static int epoch_of(const omm_value *v, int *epoch_year, double *epoch_day)
 {
     static const int month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (v->kind != omm_text)
@@ -157,12 +157,12 @@ static int epoch_of(const omm_value *v, int *year, double *day)
         return 0;
     if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':')
         return 0;
-    int y = digits_at(s, 0, 4), mo = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
+    int yr = digits_at(s, 0, 4), mo = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
     int h = digits_at(s, 11, 2), mi = digits_at(s, 14, 2), sec = digits_at(s, 17, 2);
-    if (y < first_year || y > last_year || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 ||
+    if (yr < first_year || yr > last_year || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 ||
         mi > 59 || sec < 0 || sec > 59)
         return 0;
-    if (d > month_days[mo - 1] + (mo == 2 && leap(y)))
+    if (d > month_days[mo - 1] + (mo == 2 && leap(yr)))
         return 0;
     const char *c = s + 19;
     long long us = 0;
@@ -180,14 +180,14 @@ static int epoch_of(const omm_value *v, int *year, double *day)
         c++;
     if (c != end)
         return 0;
-    if (!day)
+    if (!epoch_day)
         return 1;   // only whether it reads
     int yday = d;
     for (int k = 0; k < mo - 1; k++)
-        yday += month_days[k] + (k == 1 && leap(y));
+        yday += month_days[k] + (k == 1 && leap(yr));
     us += ((h * 60LL + mi) * 60 + sec) * 1000000LL;
-    *year = y;
-    *day = (double)(yday * us_per_day + us) / (double)us_per_day;
+    *epoch_year = yr;
+    *epoch_day = (double)(yday * us_per_day + us) / (double)us_per_day;
     return 1;
 }
 
@@ -208,8 +208,8 @@ int omm_fault(const omm_record *r)
         return omm_norad_cat_id;
     if (r->value[omm_object_name].kind == omm_absent)   // any text: the list gives the names
         return omm_object_name;
-    int year;
-    if (!epoch_of(&r->value[omm_epoch], &year, nullptr))
+    int epoch_year;
+    if (!epoch_of(&r->value[omm_epoch], &epoch_year, nullptr))
         return omm_epoch;
     for (int c = omm_mean_motion; c <= omm_mean_motion_ddot; c++)
         if (!value_reads(&r->value[c]))
@@ -226,9 +226,9 @@ int omm_theory(const omm_record *r)
 
 void omm_convert(const omm_record *r)
 {
-    int y = 0;
-    epoch_of(&r->value[omm_epoch], &y, &kday);
-    kyear = (int16_t)(y % 100);
+    int yr = 0;
+    epoch_of(&r->value[omm_epoch], &yr, &kday);
+    kyear = (int16_t)(yr % 100);
     value_number(&r->value[omm_mean_motion], &xno);
     value_number(&r->value[omm_eccentricity], &eo);
     value_number(&r->value[omm_inclination], &xincl);
@@ -262,8 +262,8 @@ element_format omm_format(const char *data, size_t size)
         return format_two_line;
     for (const char *name : omm_column_name) {
         size_t len = strlen(name);
-        for (const char *q = p; q + len <= p + n; q++)
-            if (memcmp(q, name, len) == 0)
+        for (const char *at = p; at + len <= p + n; at++)
+            if (memcmp(at, name, len) == 0)
                 return format_csv;
     }
     return format_two_line;

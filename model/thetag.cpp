@@ -7,7 +7,7 @@
 double thetag(int jy, double d)
 {
     // This routine's own full-precision two pi, not the shared short one.
-    double twopi = 6.28318530717959;
+    double full_twopi = 6.28318530717959;
     int n;
     double theta, thetagg;
 
@@ -18,7 +18,7 @@ double thetag(int jy, double d)
         n = (jy - 72) / 4;
     ds50 = 7305.0 + 365.0 * (jy - 70) + n + d;
     theta = sidereal_1950 + sidereal_rate * ds50;
-    thetagg = fmod(theta, twopi);
+    thetagg = fmod(theta, full_twopi);
     return thetagg;
 }
 
@@ -30,10 +30,10 @@ int year_start(int jy)
 // The two-line format's century rule: years 57 to 99 are the 1900s.
 constexpr int first_1900s_year = 57;
 
-double epoch_days(int kyear, double kday)
+double epoch_days(int epoch_year, double epoch_day)
 {
-    int jy = kyear < first_1900s_year ? kyear + 100 : kyear;
-    thetag(jy, kday);
+    int jy = epoch_year < first_1900s_year ? epoch_year + 100 : epoch_year;
+    thetag(jy, epoch_day);
     return ds50;
 }
 

@@ -22,7 +22,7 @@ int year_start(int jy);
 // Day count of an element set's epoch, from the two epoch year digits as the
 // two-line format defines them (57 to 99: 1957 to 1999; 00 to 56: 2000 to
 // 2056) and the epoch day.  Calls thetag, so ds50 holds the result as well.
-double epoch_days(int kyear, double kday);
+double epoch_days(int epoch_year, double epoch_day);
 
 // The day count since 1950 Jan 0.0 UTC of a clock reading `b`, whole
 // seconds since 1970 UTC.

@@ -133,7 +133,7 @@ void look_angles(const double range_vector[3], const double horizon[3][3], doubl
     *azimuth = atan2(peek[1], peek[2]) / de2ra;
 }
 
-void earth(int16_t year, double day, FILE *qth)
+void earth(int16_t jy, double d, FILE *qth)
 {
     double lat, lon, h;                // station: radians once converted; km
     double lonp;                       // local sidereal angle, rad
@@ -145,11 +145,11 @@ void earth(int16_t year, double day, FILE *qth)
     lon = de2ra * last_lon;
     h = last_h;
 
-    lonp = fmod(thetag(year, day) + lon, twopi);
+    lonp = fmod(thetag(jy, d) + lon, twopi);
     station_frame(lat, h, lonp, obs, reggg);
 
     satlat = atan2(q[2], sqrt(q[0] * q[0] + q[1] * q[1])) / de2ra;
-    satlon = (atan2(q[1], q[0]) - thetag(year, day)) / de2ra;
+    satlon = (atan2(q[1], q[0]) - thetag(jy, d)) / de2ra;
     satlon = satlon + 180;
     while (satlon > 360)
         satlon = satlon - 360;

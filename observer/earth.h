@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// year: calendar year less 1900; day: day of the year with fraction (1.0 =
+// jy: calendar year less 1900; d: day of the year with fraction (1.0 =
 // Jan 1 0h UTC); qth: the open station file, whose first three numbers are
 // geodetic latitude (degrees, north positive), longitude (degrees, east
 // positive) and height (km).  The file is read afresh and rewound on every
@@ -14,7 +14,7 @@
 // Reads q (satellite position, km).  Leaves obs (station, km), q (range
 // vector, km), range (km), el and az (degrees, az from north through east,
 // -180 to 180), satlat and satlon (degrees, satlon from -180 to 180).
-void earth(int16_t year, double day, FILE *qth);
+void earth(int16_t jy, double d, FILE *qth);
 
 // The range rate, km/s, positive while the distance grows, into rrate: from
 // the range vector and the station that earth left in q and obs, and the

@@ -18,7 +18,7 @@
 #include "console/inputs/elements.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
-#include "console/inputs/options.h"
+#include "console/options.h"
 #include "console/inputs/satlist.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"

@@ -60,7 +60,7 @@ check "-h: the usage, status 0" matches "$("$bin" home.qth -h | head -1; echo "s
 
 # --- every option of the table in options.cpp: in --help, in the manual
 # page's OPTIONS, and those with a letter in its SYNOPSIS
-table=$(sed -n '/^} options\[\] = {$/,/^};$/p' "$here"/../console/inputs/options.cpp |
+table=$(sed -n '/^} options\[\] = {$/,/^};$/p' "$here"/../console/options.cpp |
         sed -n "s/^ *{\"\([a-z-]*\)\", \('\(.\)'\|0\),.*/\1 \3/p")
 check "the options table read" test "$(printf '%s\n' "$table" | wc -l)" -ge 4
 help=$("$bin" --help)

@@ -77,7 +77,7 @@ void term_cursor(int shape)
         fprintf(stderr, "[cursor %d]", shape);
 }
 
-void term_paint(void)
+void term_paint(const cell[grid_rows][grid_cols])
 {
     paints++;
 }

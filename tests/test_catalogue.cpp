@@ -54,9 +54,9 @@ static std::string missing(const std::string &name)
 }
 
 // A set of the example ISS elements under another number and epoch day.
-static std::string set(const std::string &number, const std::string &day = "332.04031741")
+static std::string set(const std::string &number, const std::string &epoch_day = "332.04031741")
 {
-    return iss_set(number, "26" + day);
+    return iss_set(number, "26" + epoch_day);
 }
 
 TEST(Catalogue, KeepsListedSatellitesWithSetsInListOrder)
@@ -424,14 +424,14 @@ TEST(Catalogue, ControlBytesInNamesAreShownAsQuestionMarks)
 TEST(Catalogue, OldAndFutureSetsAreReported)
 {
     const double epoch = 28098.5;   // day count of the epoch 26 339.5, 2026 Dec 5 12h
-    const std::string day = "339.50000000";
+    const std::string epoch_day = "339.50000000";
     auto report_at = [&](int n, double now) {
         std::string list, keps;
         char number[12];
         for (int k = 1; k <= n; k++) {
             snprintf(number, sizeof number, "%05d", k);
             list += "S" + std::to_string(k) + " " + std::to_string(k) + "\n";
-            keps += set(number, k == 2 ? "329.50000000" : day);   // S2 ten days older
+            keps += set(number, k == 2 ? "329.50000000" : epoch_day);   // S2 ten days older
         }
         load(list, keps);
         char *text = nullptr;

@@ -51,9 +51,9 @@ struct followed {
     }
 };
 
-static std::string set(const std::string &number, const std::string &day)
+static std::string set(const std::string &number, const std::string &epoch_day)
 {
-    return iss_set(number, "26" + day);
+    return iss_set(number, "26" + epoch_day);
 }
 
 TEST(Elements, AChangedFileIsReadOnceItHasSettled)

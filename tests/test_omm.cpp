@@ -226,11 +226,11 @@ TEST(Omm, CsvAsPublished)
     ASSERT_EQ(birds, 2) << report;
     EXPECT_EQ(report, loaded("ISS        ") + loaded("NEW        "));
     load("ISS 25544\n", {{"keps.dat", iss_set()}});
-    const double motion = element_sets[0].xno, ecc = element_sets[0].eo, day = element_sets[0].kday;
+    const double motion = element_sets[0].xno, ecc = element_sets[0].eo, epoch_day = element_sets[0].kday;
     load("ISS 25544\nNEW 100123\n", {{"keps.csv", reordered}});
     EXPECT_EQ(element_sets[0].xno, motion);
     EXPECT_DOUBLE_EQ(element_sets[0].eo, ecc);   // 7395e-7 against .0007395: the last bit may differ
-    EXPECT_EQ(element_sets[0].kday, day);
+    EXPECT_EQ(element_sets[0].kday, epoch_day);
     EXPECT_EQ(element_sets[1].kyear, 26);
     EXPECT_EQ(element_sets[1].kday, 1.0);
     EXPECT_EQ(element_sets[1].eo, 0.1);

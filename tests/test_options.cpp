@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/inputs/folder.h"
-#include "console/inputs/options.h"
+#include "console/options.h"
 #include "model/constants.h"
 
 struct parsed {

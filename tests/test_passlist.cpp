@@ -86,10 +86,10 @@ TEST_F(Pass, UnderWayAtTheStartAndAtTheEnd)
     load("LEO 90001\nUP 90002\nDOWN 90003\n", set_over(90001, moment, home_lat, home_lon, 65, 15.5) +
                                                   geo_set(90002, moment, home_lon) +
                                                   geo_set(90003, moment, home_lon + 180));
-    const time_t from = (time_t)moment, day = from + 86400;
+    const time_t from = (time_t)moment, day_on = from + 86400;
     pass_times p;
     // Overhead at the start: the pass begins there and sets minutes later.
-    ASSERT_TRUE(find_pass(0, from, day, &p));
+    ASSERT_TRUE(find_pass(0, from, day_on, &p));
     EXPECT_EQ(p.rise, from);
     EXPECT_GT(p.set, from + 120);
     EXPECT_LT(p.set, from + 900);
@@ -99,19 +99,19 @@ TEST_F(Pass, UnderWayAtTheStartAndAtTheEnd)
     // The next one rises after that set, and ends at the end when the end
     // falls within it.
     pass_times next;
-    ASSERT_TRUE(find_pass(0, p.set, day, &next));
+    ASSERT_TRUE(find_pass(0, p.set, day_on, &next));
     EXPECT_GT(next.rise, p.set);
     pass_times cut;
     ASSERT_TRUE(find_pass(0, p.set, next.rise + 60, &cut));
     EXPECT_EQ(cut.rise, next.rise);
     EXPECT_EQ(cut.set, next.rise + 60);
     // Always up: one pass of the whole span; never up: none.
-    ASSERT_TRUE(find_pass(1, from, day, &p));
+    ASSERT_TRUE(find_pass(1, from, day_on, &p));
     EXPECT_EQ(p.rise, from);
-    EXPECT_EQ(p.set, day);
-    EXPECT_FALSE(find_pass(2, from, day, &p));
+    EXPECT_EQ(p.set, day_on);
+    EXPECT_FALSE(find_pass(2, from, day_on, &p));
     // Every elevation of the pass at or below the highest found, sampled.
-    ASSERT_TRUE(find_pass(0, from + 3600, day, &p));
+    ASSERT_TRUE(find_pass(0, from + 3600, day_on, &p));
     for (time_t t = p.rise; t < p.set; t += 7) {
         double a, e;
         ASSERT_TRUE(look_at(0, (double)t, &a, &e));

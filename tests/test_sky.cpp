@@ -265,9 +265,9 @@ TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
         for (int c = sky_left; c <= 132; c++)
             if (char_at(c, r) == '.') {
                 dots++;
-                double x = (double)(c - p.cx) / p.rx, y = (double)(r - p.cy) / p.ry;
-                EXPECT_LE(x * x + y * y, 1.2) << c << "," << r;
-                near_rim += x * x + y * y > 0.8;
+                double dx = (double)(c - p.cx) / p.rx, dy = (double)(r - p.cy) / p.ry;
+                EXPECT_LE(dx * dx + dy * dy, 1.2) << c << "," << r;
+                near_rim += dx * dx + dy * dy > 0.8;
             }
     EXPECT_GT(dots, 20);
     EXPECT_GE(near_rim, 2);   // it rises and sets at the rim

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 out=build-fuzz
 mkdir -p "$out/corpus"
-clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
+clang++ -std=c++17 -O1 -g -Wall -Wextra -Wshadow -Werror -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     tests/fuzz_load.cpp model/*.cpp observer/*.cpp console/inputs/satlist.cpp console/inputs/catalogue.cpp console/inputs/report.cpp \
     -lpugixml -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file;

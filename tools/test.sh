@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests and the real program in
-# a terminal.  With --sanitize, in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/).
+# Builds everything, a warning being an error, and runs every test: unit
+# tests and the real program in a terminal.  With --sanitize, in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
@@ -11,7 +11,7 @@ if [ "${1:-}" = --sanitize ]; then
     dir=build-asan
     flags=(-DBIRDWATCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
-cmake -S . -B "$dir" -DBIRDWATCH_TESTS=ON "${flags[@]}" >/dev/null
+cmake -S . -B "$dir" -DBIRDWATCH_TESTS=ON -DBIRDWATCH_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 cd "$dir"
 ctest --output-on-failure -j "$(nproc)"

@@ -125,9 +125,9 @@ static char *put_tenths(char *p, long v, int width)
 }
 
 // An azimuth in tenths of a degree, 0.0 to 359.9.
-static char *put_azimuth(char *p, double az)
+static char *put_azimuth(char *p, double degrees)
 {
-    long tenths = lround(az * 10);
+    long tenths = lround(degrees * 10);
     return put_tenths(p, tenths >= 3600 ? tenths - 3600 : tenths, 5);
 }
 
@@ -219,8 +219,8 @@ long print_passes(FILE *out, time_t from)
         // No pass because the model gives no position (a set that failed,
         // decayed): said, as the table's row says it, lest the list be
         // taken for one of a satellite that never rises.
-        double az, el;
-        if (!pending[i] && !look_at(i, (double)from, &az, &el)) {
+        double look_az, look_el;
+        if (!pending[i] && !look_at(i, (double)from, &look_az, &look_el)) {
             char shown[name_length + 1];
             printable(bird[i].name, shown, sizeof shown);
             for (size_t n = strlen(shown); n > 0 && shown[n - 1] == ' '; n--)

@@ -46,7 +46,7 @@ void make_date(time_t b)
     date_made = 1;
 }
 
-int track_one(int i, int k, FILE *qth)
+int track_one(int i, int k, FILE *station_file)
 {
     // One reading for the row and the clock line: the moment computed, to
     // the nanosecond, and the second the clock line shows.
@@ -56,7 +56,7 @@ int track_one(int i, int k, FILE *qth)
     show_clock();
     // A set that gave no position keeps its initialisation too, so that a
     // page of such rows costs no more than a page of good ones.
-    const int up = observe(element_sets[i], now, qth, &kept[i]) && el > 0;
+    const int up = observe(element_sets[i], now, station_file, &kept[i]) && el > 0;
     note_up(i, up);
     show_row(i, k, b);
     bell_note(k, i, up);   // the row's note, which the plot's key reads
@@ -93,7 +93,7 @@ static void wait_for_frame(long *last_frame, int offset)
     }
 }
 
-void track(FILE *qth)
+void track(FILE *station_file)
 {
     long last_frame = 0;
     int old_offset;
@@ -110,7 +110,7 @@ void track(FILE *qth)
         return;
     }
     for (;;) {
-        qth = follow_station(qth, wall_seconds());
+        station_file = follow_station(station_file, wall_seconds());
         if (follow_elements(wall_seconds(), &offset)) {
             // New sets, maybe other satellites on the rows: the events, the
             // pass and the rows' last states are of the old table.
@@ -125,7 +125,7 @@ void track(FILE *qth)
         }
         show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
-            keycode = track_one(i, i - offset, qth);
+            keycode = track_one(i, i - offset, station_file);
         if (keycode == 0) {
             sky_draw(offset, birds - offset < page_rows ? birds - offset : page_rows);
             wait_for_frame(&last_frame, offset);

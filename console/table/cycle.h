@@ -8,7 +8,7 @@
 
 // Runs the cycle on the catalogue with the open station file; returns when
 // the operator ends it.  With an empty catalogue it waits for one key.
-void track(FILE *qth);
+void track(FILE *station_file);
 
 // The pieces of the cycle, for tests and benchmarks.
 // Forgets the date text, so that the next reading makes it.
@@ -16,7 +16,7 @@ void start_clock(void);
 // Computes and shows catalogue entry i on page row k: elements copied in,
 // clock read, the model and earth, clock line and row drawn, all for that
 // one reading; returns the key polled.
-int track_one(int i, int k, FILE *qth);
+int track_one(int i, int k, FILE *station_file);
 // Makes the date text in `date` and sets `year` from a clock reading.
 void make_date(time_t b);
 

@@ -384,7 +384,7 @@ static const struct {
     {72, 1},            // cursor up
 };
 
-int handle_key(int keycode, int *offset, int birds)
+int handle_key(int keycode, int *offset, int count)
 {
     int end = 1;
     for (const auto &s : scroll_keys)
@@ -392,8 +392,8 @@ int handle_key(int keycode, int *offset, int birds)
             *offset += s.move;
             end = 0;
         }
-    if (*offset + page_rows - 1 >= birds)
-        *offset = birds - page_rows;
+    if (*offset + page_rows - 1 >= count)
+        *offset = count - page_rows;
     if (*offset < 0)
         *offset = 0;
     return end;

@@ -32,9 +32,9 @@ void show_empty(int listed);
 // 0 when no key is waiting, else the code read (0 for the first half of an
 // extended key).
 int poll_keyboard(void);
-// Moves the page for a scroll key (72, 73, 80, 81, extended or not) and
-// returns 0, or returns 1 for any other code: the end.
-int handle_key(int keycode, int *offset, int birds);
+// Moves the page of `count` satellites for a scroll key (72, 73, 80, 81,
+// extended or not) and returns 0, or returns 1 for any other code: the end.
+int handle_key(int keycode, int *offset, int count);
 
 void exit_function1(void);   // clears the whole screen, gives the terminal back
 void exit_function2(void);   // shows the normal cursor

@@ -58,11 +58,11 @@ sky_plan sky_fit(int cols, int rows)
     return plan;
 }
 
-sky_spot sky_project(const sky_plan &plan, double az, double el)
+sky_spot sky_project(const sky_plan &plan, double azimuth, double elevation)
 {
-    el = el < 0 ? 0 : el > 90 ? 90 : el;
-    double r = (90 - el) / 90;
-    double a = az * de2ra;
+    elevation = elevation < 0 ? 0 : elevation > 90 ? 90 : elevation;
+    double r = (90 - elevation) / 90;
+    double a = azimuth * de2ra;
     return {plan.cx + (int)lround(r * plan.rx * sin(a)), plan.cy - (int)lround(r * plan.ry * cos(a))};
 }
 

@@ -26,10 +26,10 @@ struct sky_spot {
 // the compass letters just outside the rim, each with a blank on either
 // side.
 sky_plan sky_fit(int cols, int rows);
-// The cell of azimuth `az` (degrees from north through east) and elevation
-// `el` (degrees; taken as 0 to 90) on the plot: at (90 - el) / 90 of the
-// radius from the centre, at `az` clockwise from north.
-sky_spot sky_project(const sky_plan &plan, double az, double el);
+// The cell of `azimuth` (degrees from north through east) and `elevation`
+// (degrees; taken as 0 to 90) on the plot: at (90 - elevation) / 90 of the
+// radius from the centre, at the azimuth clockwise from north.
+sky_spot sky_project(const sky_plan &plan, double azimuth, double elevation);
 // The key of page row k (0 to 11): 1 to 9, then A, B, C.
 char sky_key(int k);
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "console/terminal/cells.h"
+
 constexpr int term_codes = 2;   // most codes one key press gives
 
 // Finds the terminal to track on, the controlling terminal (/dev/tty),
@@ -19,9 +21,10 @@ FILE *term_asking(void);
 int term_open(void);            // 0 when the terminal is ready
 void term_close(void);
 void term_cursor(int shape);    // 0 hidden, 2 normal
-// Sends the cells that changed since the last paint; after the program was
-// stopped and continued, all of them, on a cleared terminal.
-void term_paint(void);
+// Sends the cells of `grid` that changed since the last paint; after the
+// program was stopped and continued, all of them, on a cleared terminal.
+// The grid must outlive the terminal: a resize or a continue paints it again.
+void term_paint(const cell grid[grid_rows][grid_cols]);
 void term_bell(void);           // rings the terminal's bell at once
 constexpr int key_forever = -1;
 // The codes of the next key press into `codes`, returning how many.  Waits

@@ -1,4 +1,5 @@
-// The console's grid of cells, as the terminal backend and tests read it.
+// The console's grid of cells: what the console operations draw and the
+// terminal backend paints.
 #pragma once
 
 // What the table and its messages take: the top left 80 by 25 cells.
@@ -15,6 +16,3 @@ struct cell {
     signed char fg;   // 0 to 15, or default_colour
     signed char bg;   // 0 to 7, or default_colour
 };
-
-// Row 0 to grid_rows - 1 of the grid, grid_cols cells.
-const cell *console_row(int row);

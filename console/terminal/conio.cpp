@@ -56,7 +56,7 @@ void console_close(void)
         return;
     // What stood beside the table goes with the program.
     blank_outside();
-    term_paint();
+    term_paint(screen);
     term_close();
     opened = 0;
 }
@@ -184,7 +184,7 @@ int kbhit(void)
 int kbwait(int ms)
 {
     if (pending_count == 0 && opened) {
-        term_paint();
+        term_paint(screen);
         pending_count = term_key(ms, pending);
         pending_next = 0;
     }
@@ -196,7 +196,7 @@ int getch(void)
     while (pending_count == 0) {
         if (!opened)
             return end_key;   // no terminal to wait on: as if Escape were pressed
-        term_paint();
+        term_paint(screen);
         pending_count = term_key(key_forever, pending);
         pending_next = 0;
     }

@@ -1,7 +1,7 @@
 // Text console operations over a grid of cells in memory, 80 by 25 or the
 // terminal's size when it is larger (cells.h).  The terminal backend
-// (term.h) paints that grid and supplies the keys, so everything above this
-// layer works without a terminal.
+// (backend.h) paints that grid, handed to it, and supplies the keys, so
+// everything above this layer works without a terminal.
 #pragma once
 
 #include "console/terminal/cells.h"
@@ -28,6 +28,8 @@ void console_size(int *cols, int *rows);
 // Sets one cell (1-based column and row) as it is, colours included; a cell
 // outside both the top left 80 by 25 and the grid's last size is ignored.
 void put_cell(int col, int row, cell c);
+// Row 0 to grid_rows - 1 of the grid, grid_cols cells, as drawn so far.
+const cell *console_row(int row);
 // Rings the terminal's bell.
 void console_bell(void);
 int kbhit(void);

@@ -1,4 +1,4 @@
-// The ncurses backend: paints the console's screen of cells and turns the
+// The ncurses backend: paints the grid of cells it is handed and turns the
 // terminal's keys into PC key codes.  The only file that includes ncurses.
 #include "console/terminal/backend.h"
 
@@ -21,8 +21,6 @@
 #include <ncurses.h>
 #include <term.h>
 
-#include "console/terminal/cells.h"
-
 constexpr int min_cols = 43;             // the table needs 43 by 17
 constexpr int min_rows = 17;
 constexpr int signal_slice_ms = 250;     // signal check while blocked on a key
@@ -38,6 +36,9 @@ constexpr int held_size = 32;                    // keys taken from ncurses, not
 static int held[held_size];
 static int held_count, held_next;
 static cell painted[grid_rows][grid_cols];   // what the terminal shows
+// The grid last handed to term_paint, for the paints the backend makes of
+// its own accord (a resize, a continue); none before the first.
+static const cell (*handed)[grid_cols];
 static int too_small;
 static volatile sig_atomic_t caught;
 
@@ -171,9 +172,9 @@ static void on_stop(int sig)
     // A continue that came while the terminal was given back (held, as
     // SIGCONT is blocked here) came after this stop and ends it: stopping
     // now would stop the program after the last continue it was sent.
-    sigset_t held;
-    sigpending(&held);
-    if (!sigismember(&held, SIGCONT)) {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, SIGCONT)) {
         // Raised while still blocked, it merges with one that came meanwhile
         // (a storm of them): the program stops once, and one continue goes on.
         raise(sig);
@@ -467,7 +468,7 @@ static void take_size(void)
         resizeterm(ws.ws_row, ws.ws_col);
 }
 
-void term_paint(void)
+static void paint(void)
 {
     if (resumed) {   // the terminal was the shell's meanwhile
         resumed = 0;
@@ -490,10 +491,10 @@ void term_paint(void)
         too_small = 0;
         erase();
     }
-    int rows = LINES < grid_rows ? LINES : grid_rows;
+    int rows = !handed ? 0 : LINES < grid_rows ? LINES : grid_rows;
     int cols = COLS < grid_cols ? COLS : grid_cols;
     for (int r = 0; r < rows; r++) {
-        const cell *row = console_row(r);
+        const cell *row = handed[r];
         for (int c = 0; c < cols; c++) {
             if (same(row[c], painted[r][c]))
                 continue;
@@ -505,6 +506,12 @@ void term_paint(void)
         }
     }
     refresh();
+}
+
+void term_paint(const cell grid[grid_rows][grid_cols])
+{
+    handed = grid;
+    paint();
 }
 
 void term_bell(void)
@@ -539,7 +546,7 @@ static int take_keys(void)
     for (int key; (key = getch()) != ERR; taken++) {
         if (key == KEY_RESIZE) {
             invalidate();
-            term_paint();
+            paint();
         } else if (held_count < held_size) {
             held[(held_next + held_count++) % held_size] = key;
         }
@@ -594,7 +601,7 @@ int term_key(int wait_ms, int codes[term_codes])
             return 1;
         }
         if (resumed)
-            term_paint();
+            paint();
         if (held_count > 0) {
             int key = held[held_next];
             held_next = (held_next + 1) % held_size;

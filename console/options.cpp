@@ -1,4 +1,4 @@
-#include "console/inputs/options.h"
+#include "console/options.h"
 
 #include <cstdio>
 #include <cstring>
