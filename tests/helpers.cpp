@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console/inputs/catalogue.h"
+
 #include <ftw.h>
 #include <unistd.h>
 
@@ -77,10 +79,10 @@ std::string made_set(int number, double epoch, double incl, double raan, double 
     time_t whole = (time_t)floor(epoch);
     struct tm t = {};
     gmtime_r(&whole, &t);
-    double day = t.tm_yday + 1 + (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec + (epoch - whole)) / 86400;
+    double epoch_day = t.tm_yday + 1 + (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec + (epoch - whole)) / 86400;
     char line1[80], line2[80];
     snprintf(line1, sizeof line1, "1 %05dU 26001A   %02d%012.8f  .00000000  00000-0  00000-0 0  999", number,
-             t.tm_year % 100, day);
+             t.tm_year % 100, epoch_day);
     snprintf(line2, sizeof line2, "2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f    1", number, incl,
              fmod(fmod(raan, 360) + 360, 360), (int)lround(ecc * 1e7), fmod(fmod(argp, 360) + 360, 360),
              fmod(fmod(anomaly, 360) + 360, 360), motion);
@@ -90,8 +92,8 @@ std::string made_set(int number, double epoch, double incl, double raan, double 
 // The Greenwich sidereal angle, degrees, by the program's own formula.
 static double sidereal_degrees(double unix_time)
 {
-    double ds50 = unix_time / 86400 + 7306;
-    return fmod(1.72944494 + 6.3003880987 * ds50, 6.28318530717959) * 180 / M_PI;
+    double days = unix_time / 86400 + 7306;
+    return fmod(1.72944494 + 6.3003880987 * days, 6.28318530717959) * 180 / M_PI;
 }
 
 std::string set_over(int number, double epoch, double lat, double lon, double incl, double motion)
@@ -106,4 +108,12 @@ std::string set_over(int number, double epoch, double lat, double lon, double in
 std::string geo_set(int number, double epoch, double lon)
 {
     return made_set(number, epoch, 0, 0, 0, 0, sidereal_degrees(epoch) + lon, 1.00273791);
+}
+
+void load_texts(const std::string &list, const std::string &keps)
+{
+    FILE *l = text_stream(list), *e = text_stream(keps);
+    load_catalogue(l, e, nullptr);
+    fclose(l);
+    fclose(e);
 }

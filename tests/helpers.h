@@ -16,6 +16,9 @@ struct temp_dir {
     void write(const std::string &name, const std::string &text) const;
 };
 std::string read_file(const std::string &path);
+// Loads the catalogue from a satellite list and an element file given as
+// their texts, with no start-up report.
+void load_texts(const std::string &list, const std::string &keps);
 
 // An element line with its checksum in column 69 (cut or padded to 68 first).
 std::string with_checksum(std::string line);

@@ -51,10 +51,7 @@ struct Passes : ::testing::Test {
     }
     void load(const std::string &list, const std::string &keps)
     {
-        FILE *l = text_stream(list), *e = text_stream(keps);
-        load_catalogue(l, e, nullptr);
-        fclose(l);
-        fclose(e);
+        load_texts(list, keps);
         forget_events();
     }
 };

@@ -73,10 +73,7 @@ struct Pass : ::testing::Test {
     }
     void load(const std::string &list, const std::string &keps)
     {
-        FILE *l = text_stream(list), *e = text_stream(keps);
-        load_catalogue(l, e, nullptr);
-        fclose(l);
-        fclose(e);
+        load_texts(list, keps);
     }
     const std::string record = "52.2053 0.1218 0.02\n";
 };

@@ -40,10 +40,7 @@ struct Path : ::testing::Test {
     }
     void load(const std::string &list, const std::string &keps)
     {
-        FILE *l = text_stream(list), *e = text_stream(keps);
-        load_catalogue(l, e, nullptr);
-        fclose(l);
-        fclose(e);
+        load_texts(list, keps);
     }
     // The passes of satellite 0 that rise in the day from half an hour after
     // `moment` (when the satellite stands over the station).
