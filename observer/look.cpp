@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "model/sgp4.h"
+#include "model/step.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
 

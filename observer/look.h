@@ -7,6 +7,8 @@
 
 #include "model/keps.h"
 
+struct sgp4_state;
+
 // Propagates `set` (model units) to the clock reading `t` (UTC, to the
 // nanosecond) through propagate_set, taking up and keeping SGP4's
 // initialisation in `kept` (nullptr: none), and looks at it from the

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/constants.h"
-#include "model/keps.h"
+#include "model/step.h"
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/earth.h"

@@ -36,9 +36,9 @@
 #include "control/link.h"
 #include "control/steer.h"
 #include "model/constants.h"
-#include "model/keps.h"
 #include "model/sgp.h"
 #include "model/sgp4.h"
+#include "model/step.h"
 #include "observer/clock.h"
 #include "observer/earth.h"
 #include "observer/look.h"
@@ -49,7 +49,7 @@ namespace {
 
 // Layer by layer, from the model up.
 void (*const resets[])(void) = {
-    constants_reset, sgp_reset, sgp4_reset, keps_reset,
+    constants_reset, sgp_reset, sgp4_reset, step_reset,
     clock_reset, earth_reset, look_reset, passes_reset,
     link_reset, rotator_reset, radio_reset, control_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, report_reset, notice_reset,

@@ -13,7 +13,6 @@
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
-#include "console/table/cycle.h"
 #include "console/table/path.h"
 
 constexpr int given_size = 64;

@@ -543,7 +543,8 @@ static int take_keys(void)
 {
     int taken = 0;
     timeout(0);
-    for (int key; (key = getch()) != ERR; taken++) {
+    // wgetch, not getch: the console's own getch (conio) shares the name.
+    for (int key; (key = wgetch(stdscr)) != ERR; taken++) {
         if (key == KEY_RESIZE) {
             invalidate();
             paint();
