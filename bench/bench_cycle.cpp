@@ -89,7 +89,7 @@ static void BM_TrackDeepSpacePage(benchmark::State &state)
         keps += std::string(line1) + "\n" + line2 + "\n";   // checksums are not needed to load
     }
     orbit_model = model_sgp4;
-    FILE *l = fmemopen(&list[0], list.size(), "r"), *e = fmemopen(&element_sets[0], keps.size(), "r");
+    FILE *l = fmemopen(&list[0], list.size(), "r"), *e = fmemopen(&keps[0], keps.size(), "r");
     FILE *quiet = fopen("/dev/null", "w");
     load_catalogue(l, e, quiet);
     report_stop();
