@@ -25,7 +25,16 @@ enum field_end { more_fields, line_ends, unclosed_quote, after_quote };
 
 // The bytes that end an unquoted field (a comma, a line end, the NUL after
 // the text), looked up in one step each: the reader's hot loop.
-static bool ends_field[256];
+struct byte_set {
+    bool has[256];
+};
+static constexpr byte_set field_ends(void)
+{
+    byte_set b{};
+    b.has[(unsigned char)','] = b.has[(unsigned char)'\n'] = b.has[0] = true;
+    return b;
+}
+static constexpr byte_set ends_field = field_ends();
 
 // The first byte from s on that ends an unquoted field (see ends_field).
 // Sixteen bytes are compared at once while sixteen are left before the
@@ -47,7 +56,7 @@ static inline const char *field_end_at(const char *s, const char *end)
 #else
     (void)end;
 #endif
-    while (!ends_field[(unsigned char)*s])
+    while (!ends_field.has[(unsigned char)*s])
         s++;
     return s;
 }
@@ -172,7 +181,6 @@ static void say(const omm_handler *to, const char *format, int a, int b = 0, int
 
 int omm_read_csv(const char *data, size_t size, const omm_handler *to)
 {
-    ends_field[(unsigned char)','] = ends_field[(unsigned char)'\n'] = ends_field[0] = true;
     const char *p = data, *end = data + size;
     int line = 1;
     if (size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
@@ -204,6 +212,8 @@ int omm_read_csv(const char *data, size_t size, const omm_handler *to)
             seen[column] = 1;
         header_fields++;
     }
+    for (int c = header_fields; c < mapped_fields; c++)
+        column_of[c] = -1;   // this file's header only, none of an earlier one
     for (int c = 0; c < omm_columns; c++)
         if (!seen[c]) {
             char what[fault_size];

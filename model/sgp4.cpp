@@ -23,7 +23,6 @@ static const double twopi4 = 2.0 * pi;
 static const double x2o3 = 2.0 / 3.0;
 static const double temp4 = 1.5e-12;           // divisor when the inclination is 180 degrees
 static const double rptim = 4.37526908801129966e-3;   // earth rotation, rad per minute
-static const double deep_period = 225.0;       // minutes: from here the deep-space part
 // The deep-space integrator goes from the epoch to the moment in steps of
 // 720 minutes: a century at most, some 73000 steps (a few milliseconds);
 // further from the epoch no set says anything true.

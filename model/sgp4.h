@@ -18,6 +18,8 @@
 // not to be used (the codes of constants.h).  A moment more than a century
 // from the epoch of a deep-space set is not propagated (error_far).
 void sgp4(double tsince);
+// The orbital period from which SGP4 takes its deep-space part, minutes.
+constexpr double deep_period = 225.0;
 
 // What one initialisation leaves, with the state of the deep-space
 // integrator, kept so that a set propagated now and again need not be

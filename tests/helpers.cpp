@@ -10,7 +10,10 @@
 
 #include "console/inputs/catalogue.h"
 
+#include <arpa/inet.h>
 #include <ftw.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 FILE *text_stream(const std::string &text)
@@ -116,4 +119,17 @@ void load_texts(const std::string &list, const std::string &keps)
     load_catalogue(l, e, nullptr);
     fclose(l);
     fclose(e);
+}
+
+int freed_port(void)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (s < 0 || bind(s, (sockaddr *)&a, sizeof a) != 0 || getsockname(s, (sockaddr *)&a, &n) != 0)
+        throw std::runtime_error("no free port on 127.0.0.1");
+    close(s);
+    return ntohs(a.sin_port);
 }

@@ -20,6 +20,10 @@ std::string read_file(const std::string &path);
 // their texts, with no start-up report.
 void load_texts(const std::string &list, const std::string &keps);
 
+// A port of 127.0.0.1 that nothing listens on: one the system just gave
+// out and took back (a connection to it is refused).
+int freed_port(void);
+
 // An element line with its checksum in column 69 (cut or padded to 68 first).
 std::string with_checksum(std::string line);
 

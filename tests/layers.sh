@@ -18,6 +18,10 @@ cases=(
     'console/main.cpp|#include <ncursesw/curses.h>|<ncursesw/curses.h>: only console/terminal/curses.cpp'
     'observer/passes.cpp|#  include <netinet/in.h>|<netinet/in.h>: only control/'
     'console/inputs/folder.cpp|#include "helpers.h"|"helpers.h" is not written from the source root'
+    'console/inputs/satlist.cpp|#include "console/table/rows.h"|"console/table/rows.h": console/inputs/ includes'
+    'console/passlist/passlist.cpp|#include "console/table/sky.h"|"console/table/sky.h": console/passlist/ includes'
+    'console/table/sky.cpp|#include "console/passlist/passlist.h"|"console/passlist/passlist.h": console/table/ includes'
+    'observer/clock.cpp|#include <model/keps.h>|<model/keps.h>: ours, to be written in quotes'
 )
 want=()
 for c in "${cases[@]}"; do

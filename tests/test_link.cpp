@@ -18,6 +18,7 @@
 #include "control/control.h"
 #include "control/link.h"
 #include "control/pointing.h"
+#include "helpers.h"
 
 namespace {
 
@@ -216,15 +217,7 @@ TEST(Link, RefusedAndAddresses)
         }
     }
     // Nothing listens on a port just freed: refused, said at once.
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr *)&a, sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, (sockaddr *)&a, &n);
-    close(s);
-    ASSERT_TRUE(link_address(link_radio, ("127.0.0.1:" + std::to_string(ntohs(a.sin_port))).c_str()));
+    ASSERT_TRUE(link_address(link_radio, ("127.0.0.1:" + std::to_string(freed_port())).c_str()));
     long end = now_ms() + 500;
     while (now_ms() < end && !link_problem(link_radio)[0]) {
         link_tick(link_radio, now_ms());

@@ -21,6 +21,7 @@
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
+#include "console/table/rows.h"
 #include "term_script.h"
 
 std::string text_at(int row, int col, int n);   // from test_screen.cpp
@@ -130,7 +131,7 @@ TEST_F(Passes, GeostationaryAlwaysOrNeverUpHasNoEvent)
     // a set, one below for a rise.
     for (int i = 0; i < 2; i++) {
         look_at(i, moment);
-        note_up(i, el > 0);
+        row_note(i, i, el > 0);
     }
     while (search_one(0, 2, (time_t)moment))
         ;
@@ -153,7 +154,7 @@ TEST_F(Passes, APassAcrossMidnightUtc)
     EXPECT_GT(set, midnight);
     // Shown as the times of the day they fall in.
     look_at(0, rise - 60);
-    note_up(0, 0);
+    row_note(0, 0, 0);
     ASSERT_TRUE(search_one(0, 1, rise - 60));
     show_row(0, 0, rise - 60);
     struct tm r = {};
@@ -162,7 +163,7 @@ TEST_F(Passes, APassAcrossMidnightUtc)
     snprintf(want, sizeof want, "AOS 23:%02d:%02d", r.tm_min, r.tm_sec);
     EXPECT_EQ(text_at(5, 68, 12), want);
     look_at(0, midnight);
-    note_up(0, 1);
+    row_note(0, 0, 1);
     ASSERT_TRUE(search_one(0, 1, (time_t)midnight));
     show_row(0, 0, (time_t)midnight);
     EXPECT_EQ(text_at(5, 68, 7), "LOS 00:");
@@ -175,8 +176,8 @@ TEST_F(Passes, SearchedOnlyWhenDue)
     const time_t now = (time_t)moment;
     int found;
     time_t when;
-    note_up(0, 1);
-    note_up(1, 1);
+    row_note(0, 0, 1);
+    row_note(1, 1, 1);
     EXPECT_EQ(known_event(0, now, &found, &when), 0);   // not searched: blank
     EXPECT_EQ(search_one(0, 2, now), 1);
     EXPECT_EQ(search_one(0, 2, now), 1);
@@ -187,9 +188,9 @@ TEST_F(Passes, SearchedOnlyWhenDue)
     ASSERT_EQ(known_event(1, now + 3599, &found, &when), 1);
     EXPECT_EQ(found, 0);
     EXPECT_EQ(known_event(1, now + 3600, &found, &when), 0);   // none: again after an hour
-    note_up(1, 0);
+    row_note(1, 1, 0);
     EXPECT_EQ(known_event(1, now, &found, &when), 0);   // now below: the other event
-    note_up(1, 1);
+    row_note(1, 1, 1);
     page_moved(1, 0, page_rows);   // satellite 1 was on the page already
     EXPECT_EQ(known_event(1, now, &found, &when), 1);
     page_moved(0, 1, page_rows);   // satellite 0 comes onto it
@@ -237,7 +238,7 @@ TEST_F(Passes, RightColumnsOfARow)
     } events[] = {{1, 0.0, "AOS --:--:-- "}, {1, -20, "AOS --:--:-- "}, {0, 30, "LOS --:--:-- "}};
     for (int i = 0; i < 2; i++) {
         look_at(i, moment);
-        note_up(i, el > 0);
+        row_note(i, i, el > 0);
     }
     while (search_one(0, 2, (time_t)moment))
         ;
@@ -297,7 +298,7 @@ TEST_F(Passes, AClockSetBackForgetsTheEvents)
         back -= 60;
     int found;
     time_t when, fresh;
-    note_up(0, 0);
+    row_note(0, 0, 0);
     ASSERT_EQ(search_one(0, 1, now), 1);
     ASSERT_EQ(known_event(0, now, &found, &when), 1);
     EXPECT_GT(when, now);

@@ -128,7 +128,8 @@ TEST_F(Path, TheRotatorAndThePlotReadOnePath)
     load("LEO 90001\n", set_over(90001, (double)moment, home_lat, home_lon, 65, 15.2));
     const pass_times first = passes().at(0);
     const time_t b = (first.rise + first.set) / 2;
-    ASSERT_EQ(take_rotator("127.0.0.1:9"), 1);   // no daemon needed: the plan is made all the same
+    // No daemon needed: the plan is made all the same.
+    ASSERT_EQ(take_rotator(("127.0.0.1:" + std::to_string(freed_port())).c_str()), 1);
     follow_forget();
     follow_step(timespec{b, 0});
     ASSERT_EQ(control_followed(), 0);

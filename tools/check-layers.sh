@@ -52,6 +52,8 @@ while IFS= read -r found; do
             done
             ((ok)) || fault "$where" "\"$name\": $dir includes of ours only $allowed"
         done
+    elif [[ " ${ours[*]} " =~ " ${name%%/*} " && -f $name ]]; then
+        fault "$where" "<$name>: ours, to be written in quotes (so that this check reads it)"
     else
         for rule in "${system[@]}"; do
             read -r pattern allowed <<<"$rule"

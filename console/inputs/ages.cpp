@@ -5,6 +5,7 @@
 
 #include "model/constants.h"
 #include "model/keps.h"
+#include "model/sgp4.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/report.h"
 
@@ -89,8 +90,6 @@ int age_notice(double now, char *out, int size)
                  whole_days(ahead_age, days, sizeof days));
     return old > 0 || ahead >= 0;
 }
-
-constexpr double deep_period = 225;   // minutes: from here SGP4 takes its deep-space part
 
 void report_model(void)
 {

@@ -44,7 +44,9 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
 int catalogue_entry(int i);
 int catalogue_row(int e);
 // Copies the element set of entry i into the orbital state, in model units
-// as the catalogue holds it.
+// as the catalogue holds it: for the tests, the fuzzer and tests/look.cpp,
+// which drive the model's functions themselves (the program goes through
+// observe and the searches, which propagate a set in one step).
 void use_set(int i);
 
 void catalogue_reset(void);   // back to the state at start, for tests

@@ -57,9 +57,10 @@ int track_one(int i, int k, FILE *station_file)
     // A set that gave no position keeps its initialisation too, so that a
     // page of such rows costs no more than a page of good ones.
     const int up = observe(element_sets[i], now, station_file, &kept[i]) && el > 0;
-    note_up(i, up);
+    // The row's note first: the row's event (rise or set) and the plot's
+    // key read it.
+    bell_note(k, i, up);
     show_row(i, k, b);
-    bell_note(k, i, up);   // the row's note, which the plot's key reads
     sky_note(k);
     return poll_keyboard();
 }

@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
+#include "console/table/rows.h"
 
 constexpr int retry_seconds = 3600;   // a search that found nothing, again after this
 
@@ -10,7 +11,6 @@ constexpr int retry_seconds = 3600;   // a search that found nothing, again afte
 static signed char searched[max_birds];   // 0: to be searched
 static signed char rising[max_birds];     // the event sought: a rise, else a set
 static signed char found[max_birds];      // one came within 24 hours
-static signed char up_now[max_birds];     // the table's last elevation was above 0
 static time_t event_at[max_birds];        // seconds since 1970, UTC
 static time_t searched_at[max_birds];
 static unsigned station_of;   // station_version() of the searches
@@ -28,17 +28,12 @@ void page_moved(int offset, int old_offset, int rows)
             searched[i] = 0;
 }
 
-void note_up(int i, int up)
-{
-    up_now[i] = (signed char)(up != 0);
-}
-
 // Whether the event of satellite i must be searched (again) at `now`: a
 // clock set back makes every event found since that moment stale, and
 // perhaps one that came before it missed.
 static int due(int i, time_t now)
 {
-    if (!searched[i] || rising[i] == up_now[i] || now < searched_at[i])
+    if (!searched[i] || rising[i] == was_up(i) || now < searched_at[i])
         return 1;
     return found[i] ? now >= event_at[i] : now >= searched_at[i] + retry_seconds;
 }
@@ -52,7 +47,7 @@ int search_one(int offset, int rows, time_t now)
     for (int i = offset; i < offset + rows; i++) {
         if (!due(i, now))
             continue;
-        rising[i] = (signed char)!up_now[i];
+        rising[i] = (signed char)!was_up(i);
         found[i] = (signed char)find_event(i, now, rising[i], &event_at[i]);
         searched_at[i] = now;
         searched[i] = 1;
@@ -73,7 +68,7 @@ int known_event(int i, time_t now, int *is_found, time_t *when)
 void events_reset(void)
 {
     for (int i = 0; i < max_birds; i++) {
-        searched[i] = rising[i] = found[i] = up_now[i] = 0;
+        searched[i] = rising[i] = found[i] = 0;
         event_at[i] = searched_at[i] = 0;
     }
     station_of = 0;

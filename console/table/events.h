@@ -10,12 +10,10 @@ void forget_events(void);
 // The page now starts at `offset` and shows `rows` satellites: those that
 // came onto it are searched again.
 void page_moved(int offset, int old_offset, int rows);
-// The table computed satellite i and found it above the horizon (`up`
-// non-zero) or not: the event its row wants is a set, or a rise.
-void note_up(int i, int up);
 // Runs at most one search, for the first satellite of the page (from
 // `offset`, `rows` of them) whose event is unknown, has passed, is not the
-// one its elevation wants, or was not found an hour ago; all are searched
+// one its elevation wants (a set when it was up at its last computation,
+// rows' was_up, else a rise), or was not found an hour ago; all are searched
 // again once the station has changed, and once the clock reads a moment
 // before the one an event was searched at (a clock set back).  Returns 1
 // when it searched.

@@ -5,15 +5,23 @@
 static row_state rows[page_rows] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
                                     {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
                                     {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
+static signed char entry_up[max_birds];   // by catalogue entry: up at its last computation
 
 int row_note(int k, int i, int up)
 {
     if (k < 0 || k >= page_rows)
         return 0;
+    if (i >= 0 && i < max_birds)
+        entry_up[i] = (signed char)(up != 0);
     row_state &r = rows[k];
     const int rose = r.of == i && !r.up && up;
     r = {i, (signed char)(up != 0), az, el};
     return rose;
+}
+
+int was_up(int i)
+{
+    return i >= 0 && i < max_birds && entry_up[i];
 }
 
 const row_state &row_last(int k)
@@ -31,4 +39,6 @@ void rows_reset(void)
 {
     for (row_state &r : rows)
         r = {-1, 0, 0, 0};
+    for (auto &u : entry_up)
+        u = 0;
 }

@@ -1,5 +1,6 @@
-// What each page row of the table showed at its last computation: the one
-// record that the bell and the sky plot read.
+// What the table showed at its last computation, of each page row and of
+// each satellite: the one record that the bell, the sky plot and the event
+// searches read.
 #pragma once
 
 #include "console/table/screen.h"   // page_rows
@@ -19,6 +20,10 @@ struct row_state {
 int row_note(int k, int i, int up);
 // Row k's last computation (k from 0 to page_rows - 1).
 const row_state &row_last(int k);
+// Whether catalogue entry i was above the horizon at its last computation,
+// on whichever row (0 before its first): kept through scrolls, so that a
+// satellite back on the page still wants the event it wanted.
+int was_up(int i);
 // Forgets what the rows showed, as at the start.
 void rows_forget(void);
 

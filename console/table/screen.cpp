@@ -343,18 +343,18 @@ void show_row(int i, int k, time_t now)
 }
 
 constexpr int status_row = 17;
+static char status_shown[screen_cols + 1];   // row 17 as last drawn
 
 void show_status(void)
 {
-    static char shown[screen_cols + 1];
     const char *text = control_status();
-    if (strncmp(text, shown, screen_cols) == 0)
+    if (strncmp(text, status_shown, screen_cols) == 0)
         return;
-    snprintf(shown, sizeof shown, "%s", text);
+    snprintf(status_shown, sizeof status_shown, "%s", text);
     textcolor(white);
     textbackground(black);
     window(1, status_row, screen_cols, status_row);
-    cprintf("%-*.*s", screen_cols, screen_cols, shown);
+    cprintf("%-*.*s", screen_cols, screen_cols, status_shown);
 }
 
 void show_empty(int listed)
@@ -417,4 +417,5 @@ void screen_reset(void)
     drawn_cols = drawn_rows = 0;
     drawn_notice = 0;
     drawn_station = 0;
+    status_shown[0] = 0;
 }
