@@ -116,10 +116,7 @@ void track(FILE *station_file)
             // New sets, maybe other satellites on the rows: the events, the
             // pass and the rows' last states are of the old table.
             forget_events();
-            if (offset + page_rows > birds)
-                offset = birds - page_rows;   // a full page where the table has one
-            if (offset < 0)
-                offset = 0;
+            keep_page_full(&offset, birds);
             sky_forget();
             bell_forget();
             follow_forget();

@@ -384,6 +384,14 @@ static const struct {
     {72, 1},            // cursor up
 };
 
+void keep_page_full(int *offset, int count)
+{
+    if (*offset + page_rows - 1 >= count)
+        *offset = count - page_rows;
+    if (*offset < 0)
+        *offset = 0;
+}
+
 int handle_key(int keycode, int *offset, int count)
 {
     int end = 1;
@@ -392,10 +400,7 @@ int handle_key(int keycode, int *offset, int count)
             *offset += s.move;
             end = 0;
         }
-    if (*offset + page_rows - 1 >= count)
-        *offset = count - page_rows;
-    if (*offset < 0)
-        *offset = 0;
+    keep_page_full(offset, count);
     return end;
 }
 

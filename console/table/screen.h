@@ -32,6 +32,9 @@ void show_empty(int listed);
 // 0 when no key is waiting, else the code read (0 for the first half of an
 // extended key).
 int poll_keyboard(void);
+// Moves the page's first index `offset` so that the page of `count`
+// satellites is full where the table has a page's worth, and starts at 0.
+void keep_page_full(int *offset, int count);
 // Moves the page of `count` satellites for a scroll key (72, 73, 80, 81,
 // extended or not) and returns 0, or returns 1 for any other code: the end.
 int handle_key(int keycode, int *offset, int count);
