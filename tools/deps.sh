@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are not there yet.
-#   usage: tools/deps.sh [run|test|package]   (run: to build and run; test: also
-#   the tests; package: also what building and checking the Debian package takes)
+#   usage: tools/deps.sh [run|test|loaded|package]   (run: to build and run; test: also
+#   the tests; loaded: also stress-ng, for tools/test-loaded.sh; package: also
+#   what building and checking the Debian package takes)
 set -euo pipefail
 want=(g++ cmake make libncurses-dev nlohmann-json3-dev libpugixml-dev)
 if [ "${1:-test}" != run ]; then
     want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield python3-astropy python3-numpy groff-base libhamlib-utils)
+fi
+if [ "${1:-test}" = loaded ]; then
+    want+=(stress-ng)
 fi
 if [ "${1:-test}" = package ]; then
     want+=(debhelper dpkg-dev lintian nlohmann-json3-dev libpugixml-dev)
