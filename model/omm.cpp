@@ -227,8 +227,7 @@ static epoch_flaw epoch_of(const omm_value *v, int *epoch_year, double *epoch_da
     int offset;   // minutes east of Greenwich
     if (!zone_of(c, end, &offset))
         return epoch_zone;
-    if (mo < 1 || mo > 12 || d < 1 || d > month_days[mo - 1] + (mo == 2 && leap(yr)) || h > 23 || mi > 59 ||
-        sec > 60)
+    if (mo < 1 || mo > 12 || d < 1 || d > month_days[mo - 1] + (mo == 2 && leap(yr)) || h > 23 || mi > 59 || sec > 60)
         return epoch_date;
     if (sec == 60) {
         const int utc_minute = ((h * 60 + mi - offset) % minutes_per_day + minutes_per_day) % minutes_per_day;

@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int k = 0; k < birds; k++) {
             if (bird[k].id != 0 || strlen(bird[k].name) != name_length)
                 __builtin_trap();
-            const double elements[] = {element_sets[k].kday, element_sets[k].xmo, element_sets[k].xnodeo, element_sets[k].omegao, element_sets[k].eo,
-                                       element_sets[k].xincl, element_sets[k].xno, element_sets[k].xndt2o, element_sets[k].xndt6o,
+            const double elements[] = {element_sets[k].kday,   element_sets[k].xmo,    element_sets[k].xnodeo,
+                                       element_sets[k].omegao, element_sets[k].eo,     element_sets[k].xincl,
+                                       element_sets[k].xno,    element_sets[k].xndt2o, element_sets[k].xndt6o,
                                        element_sets[k].bstar};
             for (double e : elements)
                 if (!std::isfinite(e))

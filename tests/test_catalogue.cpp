@@ -273,10 +273,10 @@ TEST(Catalogue, OtherLinesAndLineEndsDoNotMatter)
     load("ISS 25544", set("25544"));
     const double plain = element_sets[0].xno;
     const std::string variants[] = {
-        "ISS (ZARYA)\n" + set("25544"),                                  // name lines
-        "heading\n\n" + iss_line1() + "\r\n" + iss_line2() + "\r\n",     // CR LF
-        iss_line1() + "\n" + iss_line2(),                                 // no final newline
-        "ISS (ZARYA)\r" + iss_line1() + "\r" + iss_line2() + "\r",        // a lone CR
+        "ISS (ZARYA)\n" + set("25544"),                                // name lines
+        "heading\n\n" + iss_line1() + "\r\n" + iss_line2() + "\r\n",   // CR LF
+        iss_line1() + "\n" + iss_line2(),                              // no final newline
+        "ISS (ZARYA)\r" + iss_line1() + "\r" + iss_line2() + "\r",     // a lone CR
     };
     for (const auto &keps : variants) {
         load("ISS 25544", keps);

@@ -246,9 +246,9 @@ TEST(Omm, CatalogueNumbersOfSixAndNineDigits)
         const char *number;   // in the file
         const char *listed;   // in the list: the same when nullptr
         bool taken;
-    } cases[] = {{"100001", nullptr, true},      {"339999", nullptr, true},     {"340000", nullptr, true},
-                 {"123456789", nullptr, true},   {"999999999", nullptr, true},  {"1000000000", nullptr, false},
-                 {"0", nullptr, false},          {"0000025544", "25544", true}, {"000000000999999999", "999999999", true},
+    } cases[] = {{"100001", nullptr, true},    {"339999", nullptr, true},     {"340000", nullptr, true},
+                 {"123456789", nullptr, true}, {"999999999", nullptr, true},  {"1000000000", nullptr, false},
+                 {"0", nullptr, false},        {"0000025544", "25544", true}, {"000000000999999999", "999999999", true},
                  {"0000000000", "1", false}};
     for (const auto &c : cases) {
         std::string list = std::string("SAT ") + (c.listed ? c.listed : c.number) + "\n";
@@ -320,7 +320,8 @@ TEST(Omm, FaultsOfRecordsOfListedSatellitesAreNamed)
         // The faulty record is skipped; a good one after it is taken; by
         // every reader.
         const std::string csv = header + c.record + iss_csv();
-        for (const auto &f : files{{"amateur.csv", csv}, {"amateur.json", json_from(csv)}, {"amateur.xml", xml_from(csv)}}) {
+        for (const auto &f :
+             files{{"amateur.csv", csv}, {"amateur.json", json_from(csv)}, {"amateur.xml", xml_from(csv)}}) {
             std::string report = load("ISS 25544\n", {f});
             EXPECT_EQ(report,
                       line(std::string("Element set for ISS         skipped: ") + c.why) + "\n" + loaded("ISS        "))
@@ -341,13 +342,16 @@ TEST(Omm, AnXmlValueCutByACommentOrATagIsNoValue)
         const char *from, *to;   // in the first record
         const char *why;         // nullptr: read as it is
     } cases[] = {
-        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<!-- x -->9639368<", "MEAN_MOTION is cut by a comment or a tag"},
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<!-- x -->9639368<",
+         "MEAN_MOTION is cut by a comment or a tag"},
         {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<b/>9639368<", "MEAN_MOTION is cut by a comment or a tag"},
         {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION><b>15.49639368</b><", "MEAN_MOTION is cut by a comment or a tag"},
         {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<?x y?>9639368<", "MEAN_MOTION is cut by a comment or a tag"},
-        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<![CDATA[96]]>39368<", "MEAN_MOTION is cut by a comment or a tag"},
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<![CDATA[96]]>39368<",
+         "MEAN_MOTION is cut by a comment or a tag"},
         {"<BSTAR>9.0938E-5<", "<BSTAR>9.0938E<!---->-5<", "BSTAR is cut by a comment or a tag"},
-        {"<OBJECT_NAME>ISS (ZARYA)<", "<OBJECT_NAME>ISS <!-- x -->(ZARYA)<", "OBJECT_NAME is cut by a comment or a tag"},
+        {"<OBJECT_NAME>ISS (ZARYA)<", "<OBJECT_NAME>ISS <!-- x -->(ZARYA)<",
+         "OBJECT_NAME is cut by a comment or a tag"},
         // A comment beside the one text, not in it.
         {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION><!-- rev/day --> 15.49639368 <", nullptr},
     };
@@ -494,7 +498,8 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
         {"keps.dat", "# keps, EPOCH of this week\n" + iss_set(), {}, 1},
         {"keps.dat", "{ISS}\r\n" + iss_set(), {}, 1},
         // Nor those: both readings named.
-        {"keps.dat", "[ISS]\nnothing\n", {"keps.dat holds no two-line sets, nor JSON (no array of objects at its start)"}, 0},
+        {"keps.dat", "[ISS]\nnothing\n",
+         {"keps.dat holds no two-line sets, nor JSON (no array of objects at its start)"}, 0},
         {"keps.dat", "<ISS>\n", {"keps.dat holds no two-line sets, nor XML (no root element ndm or omm)"}, 0},
         {"keps.dat", "# keps, EPOCH of this week\n",
          {"keps.dat holds no two-line sets, nor CSV (no header line naming OMM columns)"}, 0},

@@ -299,7 +299,8 @@ static int scan_file(FILE *file, const char *name, const char *unread)
         report_line("%d %s of %s could not be read", unread_records, unread_records == 1 ? "record" : "records", name);
     if (sets == 0 && file_faults == 0) {
         // A start like that of another format, but not one: both readings named.
-        static_assert(format_two_line == 0 && format_csv == 1 && format_json == 2 && format_xml == 3, "the texts' order");
+        static_assert(format_two_line == 0 && format_csv == 1 && format_json == 2 && format_xml == 3,
+                      "the texts' order");
         static const char *const none[] = {
             "element sets",
             "two-line sets, nor CSV (no header line naming OMM columns)",
