@@ -663,26 +663,6 @@ time_t shadow_change(int i, time_t from, time_t until)
     return result;
 }
 
-time_t position_lost(int i, time_t from, time_t until)
-{
-    begin(i);
-    sample s;
-    place((double)until, &s, 0);
-    time_t lo = from, hi = until;
-    if (s.placed)
-        hi = 0;
-    while (hi && hi - lo > 1) {
-        const time_t mid = lo + (hi - lo) / 2;
-        place((double)mid, &s, 0);
-        if (s.placed)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    run_end();
-    return hi;
-}
-
 void passes_reset(void)
 {
     sets = nullptr;

@@ -69,9 +69,5 @@ char pass_seen(int i, const pass_times *pass);
 // The first second after `from` and up to `until` at which satellite i
 // enters or leaves the earth's shadow; 0 when it does neither.
 time_t shadow_change(int i, time_t from, time_t until);
-// The first second after `from` and up to `until` from which the model
-// gives satellite i no position (a set that decays), given one at `from`;
-// 0 when it gives one at `until`.  A set the model fails stays failed.
-time_t position_lost(int i, time_t from, time_t until);
 
 void passes_reset(void);   // back to the state at start, for tests

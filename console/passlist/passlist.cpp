@@ -238,23 +238,9 @@ long print_passes(FILE *out, time_t from)
         // decayed): said, as the table's row says it, lest the list be
         // taken for one of a satellite that never rises.
         double look_az, look_el;
-        if (!look_at(i, (double)from, &look_az, &look_el)) {
-            if (!pending[i])
-                fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
-                        "none of its passes is listed\n", bare_name(i));
-            continue;
-        }
-        // One that stops within the list (a set that decays): said, with the
-        // moment, as a pass that ends there has no set azimuth.
-        const time_t lost = position_lost(i, from, until);
-        if (lost) {
-            char when[24];
-            struct tm t = {};
-            gmtime_r(&lost, &t);
-            strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
-            fprintf(stderr, "birdwatch: %s: the orbit model gives no position from %s on: "
-                    "none of its passes is listed after it\n", bare_name(i), when);
-        }
+        if (!pending[i] && !look_at(i, (double)from, &look_az, &look_el))
+            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
+                    "none of its passes is listed\n", bare_name(i));
     }
     long printed = 0;
     for (;;) {
@@ -267,6 +253,16 @@ long print_passes(FILE *out, time_t from)
         char line[line_size];
         pass_line(line, sizeof line, bird[first].name, &next[first], pass_seen(first, &next[first]));
         fprintf(out, "%s\n", line);
+        if (next[first].lost) {
+            // The model stopped within the pass (a set that decays): said,
+            // lest its end be taken for a set.
+            char when[24];
+            struct tm t = {};
+            gmtime_r(&next[first].set, &t);
+            strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at %s: its pass is listed up to "
+                    "there, with no set azimuth\n", bare_name(first), when);
+        }
         printed++;
         pending[first] = (signed char)next_pass(first, next[first].set, until, &next[first]);
     }
