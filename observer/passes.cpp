@@ -65,6 +65,9 @@ constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
 constexpr int one_top_seconds = 1800;
 constexpr double top_turn = 0.05;
 constexpr int top_step_most = 3600;
+// The list gives the highest point's time without a date, the first such
+// time after the rise: a top a day or more after it would be misread.
+constexpr time_t top_day = 86400;
 constexpr int max_guesses = 8;   // interpolations of a root before halving
 constexpr int polish_seconds = 30;
 constexpr double golden = 0.6180339887498949;
@@ -492,22 +495,25 @@ static void top_at(time_t t, const sample *s, pass_times *pass)
 
 // The highest point of the pass from `rise` to `set` (their samples at
 // hand), into `pass`, with the azimuth of the second listed.  Still
-// climbing at the end, or sinking from the start, the top is there.
+// climbing at the end, or sinking from the start, the top is there.  A
+// pass of more than a day (a geostationary satellite's) is searched over
+// its first day (top_day seconds), the time of day then naming the moment.
 static void highest(time_t rise, time_t set, const sample *at_rise, const sample *at_set, pass_times *pass)
 {
     pass->high_el = -90;
     top_at(rise, at_rise, pass);
-    top_at(set, at_set, pass);
     if (set - rise <= one_top_seconds) {
+        top_at(set, at_set, pass);
         if (at_rise->climb > 0 && at_set->climb <= 0)
             top_between(rise, set, *at_rise, *at_set, pass);
         return;
     }
+    const time_t end = set - rise >= top_day ? rise + top_day - 1 : set;
     sample before = *at_rise, s;
-    for (time_t t = rise; t < set;) {
+    for (time_t t = rise; t < end;) {
         const double bound = before.sweep > 0 ? top_turn / before.sweep : top_step_most;   // s
         const time_t step = bound >= top_step_most ? top_step_most : bound > 1 ? (time_t)bound : 1;
-        const time_t next = set - t < step ? set : t + step;
+        const time_t next = end - t < step ? end : t + step;
         if (next == set)
             s = *at_set;
         else
@@ -518,7 +524,7 @@ static void highest(time_t rise, time_t set, const sample *at_rise, const sample
         before = s;
         t = next;
     }
-    polish(rise, set, pass);
+    polish(rise, end, pass);
 }
 
 int find_pass(int i, time_t from, time_t until, pass_times *pass)

@@ -56,8 +56,10 @@ struct pass_times {
 // The first pass of satellite i that is under way at `from` or rises after
 // it and before `until`: a pass under way at `from` begins there, one under
 // way at `until` ends there.  The highest point is found to 1 s, the
-// highest of all where a long pass climbs more than once, its azimuth that
-// of the second it is listed at.  Returns 1, or 0 when there is none.
+// highest of all where a long pass climbs more than once (of a pass of a
+// day or more, the highest of its first day: within a day of the rise its
+// time of day names it), its azimuth that of the second it is listed at.
+// Returns 1, or 0 when there is none.
 int find_pass(int i, time_t from, time_t until, pass_times *pass);
 
 // What can be seen of a pass, over its seconds from the rise to the one

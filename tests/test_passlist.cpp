@@ -153,9 +153,11 @@ TEST_F(Pass, TheResetsPutTheDefaultsBack)
 
 // Passes the search once got wrong, made for their moments, each checked
 // against the program's own model: the highest point is the highest of
-// every elevation sampled through the pass (scan: s), and its azimuth
-// that of the second listed; the visibility is judged over the seconds
-// from the rise to the one before the set.
+// every elevation sampled through the pass (scan: s; of a pass longer than
+// a day, through its first day), and its azimuth that of the moment the
+// line gives (its time of day, the first such after the rise); the
+// visibility is judged over the seconds from the rise to the one before
+// the set.
 TEST_F(Pass, TheHighestPointItsAzimuthAndTheSunlightAsTheModelHasThem)
 {
     const double new_year = 1798822800;   // 2027 Jan 1 17:00 UTC
@@ -174,7 +176,8 @@ TEST_F(Pass, TheHighestPointItsAzimuthAndTheSunlightAsTheModelHasThem)
         {"... under SGP4", "-23 -67.75 3\n", made_set(90001, new_year, 27, 148, 0.7283, 150, 248, 2.278), model_sgp4,
          new_year, 12, 5, 0},
         // Inclined geostationary, up all week: a top a day, each a few
-        // thousandths of a degree from the others under SGP4.
+        // thousandths of a degree from the others under SGP4; the first
+        // day's listed, as its time names it.
         {"inclined geostationary, a week", "-23 -67.75 3\n",
          made_set(90002, new_year, 3, 80, 0.0003, 0, sidereal_degrees(new_year) - 140, 1.00273791), model_sgp4,
          new_year, 168, 300, 0},
@@ -196,12 +199,15 @@ TEST_F(Pass, TheHighestPointItsAzimuthAndTheSunlightAsTheModelHasThem)
         pass_times p;
         ASSERT_TRUE(find_pass(0, from, until, &p));
         double a, e, top = -90;
-        for (time_t t = p.rise; t <= p.set; t = t + c.scan < p.set || t == p.set ? t + c.scan : p.set) {
+        const time_t end = p.set - p.rise < 86400 ? p.set : p.rise + 86399;
+        for (time_t t = p.rise; t <= end; t = t + c.scan < end || t == end ? t + c.scan : end) {
             ASSERT_TRUE(look_at(0, (double)t, &a, &e));
             top = e > top ? e : top;
         }
         EXPECT_GE(p.high_el, top - 1e-6) << p.high - p.rise;
-        ASSERT_TRUE(look_at(0, (double)p.high, &a, &e));
+        const time_t read = p.rise + ((p.high - p.rise) % 86400 + 86400) % 86400;
+        EXPECT_EQ(read, p.high);
+        ASSERT_TRUE(look_at(0, (double)read, &a, &e));
         EXPECT_DOUBLE_EQ(p.high_az, a);
         EXPECT_NEAR(p.high_el, e, 0.01);   // more only near the zenith, between two seconds
         if (c.lit_at_the_set) {
