@@ -59,9 +59,9 @@ constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
 // walked in steps within which the line of sight turns by at most
 // top_turn (rad, from the speed and range at the step's start), and at
 // most top_step_most seconds, and every top between two steps is found.
-// A top and the low beside it lie further apart than that: a rise and a
-// fall within one step would turn the line of sight back on itself within
-// 3 degrees.
+// A top the walk could miss climbs and sinks within one step, where the
+// track on the sky spans under 3 degrees: it stands at most 1.5 degrees
+// above the higher of the step's two ends.
 constexpr int one_top_seconds = 1800;
 constexpr double top_turn = 0.05;
 constexpr int top_step_most = 3600;
