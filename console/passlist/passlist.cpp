@@ -171,7 +171,14 @@ void pass_line(char *line, int size, const char *name, const pass_times *pass, c
     *p++ = ' ';
     p = put_clock(p, pass->set);
     *p++ = ' ';
-    p = put_azimuth(p, pass->set_az);
+    if (pass->lost) {
+        // No azimuth where the model stopped: dashes in its five columns,
+        // so that the fields are counted as on every other line.
+        memcpy(p, "-----", 5);
+        p += 5;
+    } else {
+        p = put_azimuth(p, pass->set_az);
+    }
     *p++ = ' ';
     // The length: MM:SS, or H:MM:SS from an hour, up to 240 hours; padded
     // to five.
@@ -205,6 +212,17 @@ static int next_pass(int i, time_t from, time_t until, pass_times *pass)
     return 0;
 }
 
+// Satellite i's name as the messages give it: printable, without the
+// table's padding.
+static const char *bare_name(int i)
+{
+    static char shown[name_length + 1];
+    printable(bird[i].name, shown, sizeof shown);
+    for (size_t n = strlen(shown); n > 0 && shown[n - 1] == ' '; n--)
+        shown[n - 1] = '\0';
+    return shown;
+}
+
 long print_passes(FILE *out, time_t from)
 {
     // The next pass of each satellite; the earliest is printed and its
@@ -220,14 +238,9 @@ long print_passes(FILE *out, time_t from)
         // decayed): said, as the table's row says it, lest the list be
         // taken for one of a satellite that never rises.
         double look_az, look_el;
-        if (!pending[i] && !look_at(i, (double)from, &look_az, &look_el)) {
-            char shown[name_length + 1];
-            printable(bird[i].name, shown, sizeof shown);
-            for (size_t n = strlen(shown); n > 0 && shown[n - 1] == ' '; n--)
-                shown[n - 1] = '\0';   // the name without the table's padding
+        if (!pending[i] && !look_at(i, (double)from, &look_az, &look_el))
             fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
-                    "none of its passes is listed\n", shown);
-        }
+                    "none of its passes is listed\n", bare_name(i));
     }
     long printed = 0;
     for (;;) {
@@ -240,6 +253,16 @@ long print_passes(FILE *out, time_t from)
         char line[line_size];
         pass_line(line, sizeof line, bird[first].name, &next[first], pass_seen(first, &next[first]));
         fprintf(out, "%s\n", line);
+        if (next[first].lost) {
+            // The model stopped within the pass (a set that decays): said,
+            // lest its end be taken for a set.
+            char when[24];
+            struct tm t = {};
+            gmtime_r(&next[first].set, &t);
+            strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at %s: its pass is listed up to "
+                    "there, with no set azimuth\n", bare_name(first), when);
+        }
         printed++;
         pending[first] = (signed char)next_pass(first, next[first].set, until, &next[first]);
     }
