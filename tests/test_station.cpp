@@ -82,7 +82,7 @@ TEST_F(Station, NamesAreAskedForUntilOneOpens)
         std::string out = select(c.args, c.typed);
         std::string want;
         for (int k = 0; k < c.prompts; k++)
-            want += prompt;
+            want += prompt + "\n";   // no terminal to end the question's line
         EXPECT_EQ(out, want) << c.typed;
         EXPECT_STREQ(station, "home.qth");
         ASSERT_NE(qth, nullptr);

@@ -214,6 +214,10 @@ void select_station(int argc, char **argv, FILE *in, FILE *ask)
             fprintf(stderr, "\nbirdwatch: no station file given before the end of input\n");
             exit(1);
         }
+        // A terminal ends the question's line with the typed line end; a
+        // file or a pipe is given one.
+        if (!isatty(fileno(ask)))
+            fputc('\n', ask);
         if (got == 0) {
             too_long();
             continue;
