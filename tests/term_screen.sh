@@ -101,4 +101,16 @@ check "80 by 25 again: every report line" within all_back
 tm send-keys -t "$pane" q
 check "ends with status 0" wait_for 'status=0'
 
+# --- a station file's path far longer than row 1's name: taken, and cut at column 40
+deep=$scr/$(printf 'folder-%.0s' {1..30})
+mkdir "$deep"
+cp "$example"/home.qth "$deep"/
+path=$deep/home.qth
+start "$(run_bw "$path")" "$scr"
+check "a station path of ${#path} characters: tracked" wait_for '^ISS  '
+check "... row 1 shows its first 40 characters, then the station" \
+    test "$(row 1)" = "$(printf '%-41s%s' "${path:0:40}" "$good")"
+tm send-keys -t "$pane" q
+check "... and ends with status 0" wait_for 'status=0'
+
 finish screen

@@ -12,6 +12,7 @@
 #include "console/inputs/notice.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
+#include "console/inputs/station.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "observer/earth.h"
@@ -82,6 +83,7 @@ TEST_F(Screen, StationNameIsCutAtColumnFortyAndCountedInCharacters)
         {std::string(40, 'a'), std::string(40, 'a') + " "},
         {std::string(40, 'a') + "bcd", std::string(40, 'a') + " "},
         {std::string(79, 'z'), std::string(40, 'z') + " "},
+        {std::string(station_size - 1, 'z'), std::string(40, 'z') + " "},   // the longest path
         // Each character of several bytes is one '?': the width of the name.
         {"\xc5\x9awiatowid.qth", std::string(13, ' ') + "?wiatowid.qth" + std::string(15, ' ')},
         {"\xd0\xb4\xd0\xbe\xd0\xbc.qth", std::string(16, ' ') + "???.qth" + std::string(18, ' ')},
