@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "control/control.h"
 #include "model/constants.h"
 #include "model/thetag.h"
@@ -79,6 +81,9 @@ int main(int argc, char **argv)
             return 1;
         }
     FILE *said = list_passes ? stderr : stdout;
+    // A file or a pipe gets the report as plain text, a line each.
+    const int plain = !isatty(fileno(said));
+    report_plain(plain);
     const time_t from = list_start(wall_seconds());
     load_elements(sat_id, said);
     report_folder();
@@ -98,13 +103,14 @@ int main(int argc, char **argv)
     select_station(station_arg ? 2 : 1, named, stdin, list_passes ? stderr : term_asking());
     if (list_passes) {
         report_end_line();
-        fputc('\n', stderr);
+        if (!plain)
+            fputc('\n', stderr);   // the list apart from the report on the screen
         print_passes(stdout, from);
         return written(0);
     }
     // The messages stay on the terminal's normal screen: end their line, so
     // that the shell's prompt starts a line of its own after the run.
-    putchar('\n');
+    report_end_line();
 
     if (console_open() != 0) {
         fprintf(stderr, "birdwatch: cannot use this terminal\n");

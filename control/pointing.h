@@ -49,5 +49,6 @@ long long dial_offset(long long read_back, long long sent, long long step);
 int fixed_text(char *out, size_t size, double value, int decimals);
 // A number as hamlib writes it (sign, digits, '.', digits, optional
 // exponent), whatever the locale: 1 and the value when the whole of `text`
-// is one, else 0.
+// is one, else 0.  The command line's numbers are read with it too, so that
+// every option refuses the same forms (a blank, hexadecimal, inf, nan).
 int number_of(const char *text, double *value);

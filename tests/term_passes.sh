@@ -38,7 +38,8 @@ check "passes of several satellites" test "$(tail -n +2 "$work"/out.txt | awk '{
 check "in order of rise" cmp -s <(tail -n +2 "$work"/out.txt | awk '{ print $2, $3 }') \
     <(tail -n +2 "$work"/out.txt | awk '{ print $2, $3 }' | sort -s)
 check "no escape sequence on the standard output" test "$(grep -c $'\e' "$work"/out.txt)" = 0
-check "the start-up report on the standard error" grep -q '^ Orbit model: SGP' "$work"/err.txt
+check "the start-up report on the standard error" grep -qx ' Orbit model: SGP (Spacetrack Report No. 3)' "$work"/err.txt
+check "... as plain text, a line each, no loading line" plain_report "$work"/err.txt
 check "always up: one line from the start to its end, 24 hours" \
     grep -qE "^UP +${start_text} .* ${start_text#* } +[0-9.]+ 24:00:00 [VDE]$" "$work"/out.txt
 check "never up: no line" test "$(grep -c '^DOWN ' "$work"/out.txt)" = 0

@@ -55,7 +55,7 @@ TEST(PassList, ValuesTheOptionsTake)
     } cases[] = {
         {take_hours, "1", 1},           {take_hours, "240", 1},         {take_hours, "0", 0},
         {take_hours, "241", 0},         {take_hours, "99999999999", 0}, {take_hours, "", 0},
-        {take_hours, "+5", 0},          {take_hours, "5 ", 0},          {take_min_elevation, "0", 1},
+        {take_hours, "1.5", 0},         {take_hours, "5 ", 0},          {take_min_elevation, "0", 1},
         {take_min_elevation, "12.5", 1}, {take_min_elevation, "90", 1},  {take_min_elevation, "-0.1", 0},
         {take_min_elevation, "inf", 0}, {take_min_elevation, "5deg", 0}, {take_start, "2026-12-22 11:30:00", 1},
         {take_start, "2026-12-22T11:30:00", 1}, {take_start, "2099-12-31 23:59:59", 1},

@@ -1,10 +1,10 @@
 #include "console/passlist/passlist.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "control/pointing.h"   // number_of: the options' one number reader
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/report.h"
@@ -28,25 +28,17 @@ int take_passes(const char *)
 
 int take_hours(const char *value)
 {
-    // Digits only: no sign, no blank, no fraction.
-    int n = 0;
-    for (const char *c = value; *c; c++) {
-        if (*c < '0' || *c > '9' || n > most_list_hours)
-            return 0;
-        n = n * 10 + (*c - '0');
-    }
-    if (!*value || n < 1 || n > most_list_hours)
+    double n;
+    if (!number_of(value, &n) || n < 1 || n > most_list_hours || n != floor(n))
         return 0;
-    list_hours = n;
+    list_hours = (int)n;
     return 1;
 }
 
 int take_min_elevation(const char *value)
 {
-    char *end;
-    errno = 0;
-    double deg = strtod(value, &end);
-    if (end == value || *end || errno || !std::isfinite(deg) || deg < 0 || deg > 90)
+    double deg;
+    if (!number_of(value, &deg) || deg < 0 || deg > 90)
         return 0;
     min_elevation = deg;
     return 1;

@@ -155,12 +155,15 @@ void sky_note(int k)
         return;
     int cols, rows;
     grid_size(&cols, &rows);
-    if (row_last(k).up && sky_fit(cols, rows).ry > 0) {
-        // In the row's own colours.
-        cell c = console_row(first_row + k - 1)[sky_key_col - 1];
+    if (sky_fit(cols, rows).ry == 0)
+        return;
+    cell c = mark_look[mark_blank];
+    if (row_last(k).up) {
+        // In the row's own colours, those of its last column.
+        c = console_row(first_row + k - 1)[screen_cols - 1];
         c.ch = sky_key(k);
-        put_cell(sky_key_col, first_row + k, c);
     }
+    put_cell(sky_key_col, first_row + k, c);
 }
 
 void sky_draw(int offset, int rows)
@@ -175,6 +178,9 @@ void sky_draw(int offset, int rows)
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
+    // The page's rows without a satellite (fewer sets than before) have no key.
+    for (int k = rows; k < page_rows; k++)
+        put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
     if (const pass_plan *pass = path_of(followed(offset)))
         for (int s = 0; s < pass->samples; s++) {
             sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
