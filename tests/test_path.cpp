@@ -77,7 +77,7 @@ TEST_F(Path, UpAllDayCountsAsRisenADayBefore)
     load("GEO 90002\n", geo_set(90002, (double)moment, home_lon));
     EXPECT_EQ(find_rise_before(0, moment), moment - 86400);
     ASSERT_EQ(path_update(0, moment), 1);
-    const pass_plan *p = path_of(0);
+    const pass_plan *p = path_of(0, moment);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->known, 1);
     EXPECT_EQ(p->rise, (double)(moment - 86400));
@@ -93,9 +93,9 @@ TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
     const pass_times first = passes().at(0);
     const time_t b = (first.rise + first.set) / 2;
     ASSERT_EQ(path_update(0, b), 1);
-    const pass_plan *p = path_of(0);
+    const pass_plan *p = path_of(0, b);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(path_of(1), nullptr);
+    EXPECT_EQ(path_of(1, b), nullptr);
     EXPECT_EQ(p->rise, (double)first.rise);
     EXPECT_EQ(p->set, (double)first.set);
     ASSERT_EQ(p->samples, pass_samples);
@@ -110,12 +110,17 @@ TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
 
     const unsigned made = path_version();
     EXPECT_EQ(path_update(0, b + 10), 0);
-    EXPECT_EQ(path_update(0, first.set), 0);
+    EXPECT_EQ(path_update(0, first.set - 1), 0);
     EXPECT_EQ(path_version(), made);
-    EXPECT_EQ(path_update(0, first.set + 1), 1);
-    EXPECT_GT(path_of(0)->rise, (double)first.set);   // the next pass
+    // Over at its set, the first second down: no longer drawn, and the next
+    // pass searched then.
+    EXPECT_NE(path_of(0, first.set - 1), nullptr);
+    EXPECT_EQ(path_of(0, first.set), nullptr);
+    EXPECT_EQ(path_update(0, first.set), 1);
+    ASSERT_NE(path_of(0, first.set), nullptr);
+    EXPECT_GT(path_of(0, first.set)->rise, (double)first.set);   // the next pass
     EXPECT_EQ(path_update(0, b), 1);   // the clock went back
-    EXPECT_EQ(path_of(0)->rise, (double)first.rise);
+    EXPECT_EQ(path_of(0, b)->rise, (double)first.rise);
     station("52.3 0.1218 0.02\n");
     EXPECT_EQ(path_update(0, b), 1);   // another station
     EXPECT_EQ(path_version(), made + 3);
@@ -133,7 +138,7 @@ TEST_F(Path, TheRotatorAndThePlotReadOnePath)
     follow_forget();
     follow_step(timespec{b, 0});
     ASSERT_EQ(control_followed(), 0);
-    const pass_plan *p = path_of(0);
+    const pass_plan *p = path_of(0, b);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(followed.plan.known, 1);
     EXPECT_EQ(followed.plan.rise, (double)first.rise);

@@ -4,6 +4,7 @@
 
 #include "control/control.h"
 #include "model/constants.h"
+#include "observer/clock.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
 #include "console/table/path.h"
@@ -175,7 +176,7 @@ void sky_draw(int offset, int rows)
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
-    if (const pass_plan *pass = path_of(followed(offset)))
+    if (const pass_plan *pass = path_of(followed(offset), wall_seconds()))
         for (int s = 0; s < pass->samples; s++) {
             sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);
