@@ -2,6 +2,7 @@
 // against the searches' own rises and sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "console/table/sky.h"
 #include "console/terminal/conio.h"
 #include "control/control.h"
+#include "control/pointing.h"
 #include "control/steer.h"
 #include "helpers.h"
 #include "observer/earth.h"
@@ -124,6 +126,45 @@ TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
     station("52.3 0.1218 0.02\n");
     EXPECT_EQ(path_update(0, b), 1);   // another station
     EXPECT_EQ(path_version(), made + 3);
+}
+
+// At the set: from the moment the followed satellite is seen down, the
+// antenna is sent nowhere but to the rise of a pass still ahead (never to
+// the rise of the one just ended), and the plot draws no pass that is over.
+// The moments are taken about the elevation's crossing of 0, which comes
+// within the second before the set.
+TEST_F(Path, AtTheSetTheAntennaWaitsForTheNextRiseOnly)
+{
+    load("LEO 90001\n", set_over(90001, (double)moment, home_lat, home_lon, 65, 15.2));
+    const pass_times first = passes().at(0);
+    ASSERT_EQ(take_rotator(("127.0.0.1:" + std::to_string(freed_port())).c_str()), 1);
+    follow_forget();
+    follow_step(timespec{(first.rise + first.set) / 2, 0});
+    ASSERT_EQ(followed.plan.rise, (double)first.rise);
+    // The crossing, to a microsecond.
+    double lo = (double)first.set - 1, hi = (double)first.set, a, e;
+    while (hi - lo > 1e-6) {
+        double mid = (lo + hi) / 2;
+        ASSERT_EQ(look_at(0, mid, &a, &e), 1);
+        (e > 0 ? lo : hi) = mid;
+    }
+    int next_waited = 0;
+    for (double t : {lo - 0.3, hi + 1e-4, (hi + (double)first.set) / 2, (double)first.set, first.set + 0.5}) {
+        const time_t b = (time_t)floor(t);
+        follow_step(timespec{b, (long)((t - (double)b) * 1e9)});
+        EXPECT_EQ(followed.up, t < hi) << t - first.set;
+        double az;
+        if (!followed.up && waiting_point(followed.plan, followed.at, &az)) {
+            EXPECT_GT(followed.plan.rise, (double)first.set) << t - first.set;
+            next_waited++;
+        }
+        const pass_plan *drawn = path_of(0, b);
+        if (t >= (double)first.set) {
+            EXPECT_TRUE(drawn && drawn->rise > (double)first.set) << t - first.set;
+        }
+    }
+    EXPECT_EQ(next_waited, 2);   // from the set on
+    control_close();
 }
 
 // With a rotator, the pass the station control is handed is the path the
