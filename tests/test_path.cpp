@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/inputs/catalogue.h"
@@ -16,6 +17,7 @@
 #include "control/pointing.h"
 #include "control/steer.h"
 #include "helpers.h"
+#include "model/constants.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "term_script.h"
@@ -164,6 +166,32 @@ TEST_F(Path, AtTheSetTheAntennaWaitsForTheNextRiseOnly)
         }
     }
     EXPECT_EQ(next_waited, 2);   // from the set on
+    control_close();
+}
+
+// A followed satellite that the model no longer places (it decayed): row 17
+// says so instead of its last pointing.
+TEST_F(Path, AFollowedSatelliteWithoutAPositionIsSaidSo)
+{
+    orbit_model = model_sgp4;
+    // A low set with a large drag term: placed at its epoch, five days
+    // before `moment`, decayed by then.
+    const std::string line1 =
+        with_checksum("1 90001U 26001A   26351.47916667  .00000000  00000-0  10000-1 0  999");
+    const std::string line2 =
+        with_checksum("2 90001  65.0000  10.0000 0001000   0.0000   0.0000 16.00000000    1");
+    load("DECAYED 90001 145.800\n", line1 + "\n" + line2 + "\n");
+    ASSERT_EQ(take_radio(("127.0.0.1:" + std::to_string(freed_port())).c_str()), 1);
+    ASSERT_EQ(take_follow("DECAYED"), 1);
+    ASSERT_EQ(follow_known(), 1);
+    follow_forget();
+    follow_step(timespec{moment - 5 * 86400, 0});
+    EXPECT_EQ(followed.where_known, 1);
+    EXPECT_EQ(strstr(control_status(), "no position"), nullptr) << control_status();
+    follow_step(timespec{moment, 0});
+    EXPECT_EQ(followed.where_known, 0);
+    EXPECT_STREQ(control_status(), "Radio DECAYED no position");
+    orbit_model = model_sgp;
     control_close();
 }
 
