@@ -13,6 +13,7 @@
 #include "console/table/screen.h"
 #include "console/table/rows.h"
 #include "console/table/sky.h"
+#include "observer/clock.h"
 #include "observer/earth.h"
 #include "helpers.h"
 #include "model/constants.h"
@@ -251,11 +252,19 @@ TEST_F(Sky, ResizeRedrawsForTheNewSize)
     EXPECT_EQ(char_at(narrow.col, narrow.row), '1');
 }
 
+constexpr time_t sky_moment = 1797939000;   // 2026 Dec 22 11:30 UTC
+timespec at_sky_moment(void)
+{
+    return timespec{sky_moment, 0};
+}
+
 // The followed satellite (the page's first row) overhead: its pass is drawn
-// with dots, from rim to rim, its key over the dot where it stands.
+// with dots, from rim to rim, its key over the dot where it stands.  The
+// plot draws the pass of the clock's reading: the test's moment.
 TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
 {
-    const time_t now = 1797939000;   // 2026 Dec 22 11:30 UTC
+    const time_t now = sky_moment;
+    set_clock(at_sky_moment);
     FILE *quiet = fopen("/dev/null", "w");
     temp_dir dir;
     dir.write("home.qth", "52.2 0.12 0.02\n");
@@ -286,6 +295,7 @@ TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
     EXPECT_EQ(char_at(s.col, s.row), '1');
     fclose(qth);
     fclose(quiet);
+    set_clock(nullptr);
 }
 
 TEST(Bell, RingsOnlyForARiseWhileWatched)

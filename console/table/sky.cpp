@@ -4,6 +4,7 @@
 
 #include "control/control.h"
 #include "model/constants.h"
+#include "observer/clock.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
 #include "console/table/path.h"
@@ -181,7 +182,7 @@ void sky_draw(int offset, int rows)
     // The page's rows without a satellite (fewer sets than before) have no key.
     for (int k = rows; k < page_rows; k++)
         put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
-    if (const pass_plan *pass = path_of(followed(offset)))
+    if (const pass_plan *pass = path_of(followed(offset), wall_seconds()))
         for (int s = 0; s < pass->samples; s++) {
             sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);
