@@ -1,5 +1,6 @@
 #include "console/table/announce.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +192,8 @@ static void announce(int i, int kind)
     // Where the satellite stands at the event's moment.
     if (!look_at(i, (double)e.at, &e.az, &e.el))
         e.az = e.el = 0;
+    // As the texts show them, in tenths, without a "-0.0" of a set.
+    e.el = round(e.el * 10) / 10 + 0.0;
     if (udp_used()) {
         char line[json_size];
         udp_send(line, event_json(e, line, sizeof line));
