@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "control/control.h"
+#include "control/hooks.h"
 #include "model/constants.h"
 #include "model/thetag.h"
 #include "observer/clock.h"
@@ -21,6 +22,7 @@
 #include "console/passlist/passlist.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
+#include "console/table/simulated.h"
 #include "console/inputs/station.h"
 #include "console/terminal/backend.h"
 
@@ -66,6 +68,12 @@ int main(int argc, char **argv)
         return written(status);
     if (status >= 0)
         return status;
+    // Before anything reads the clock: the loading's ages, the list's start.
+    simulation_start();
+    // On a simulated clock the antenna and the radio are left alone unless
+    // --live-control asks: the rotator and the radio given are dropped.
+    if (!simulation_steers())
+        control_reset();
     if (choose_folder() != 0)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
@@ -121,6 +129,7 @@ int main(int argc, char **argv)
     track(qth);
     term_watch(nullptr, nullptr);
     control_close();
+    hooks_close();
     int sig = term_signal();
     return sig ? 128 + sig : 0;
 }
