@@ -102,7 +102,7 @@ TEST(Elements, AFileThatCannotBeUsedChangesNothing)
         {"no sets", "nothing here\n", " keps.dat holds no element sets; the sets in use are kept"},
         {"deleted", "", " keps.dat cannot be read (No such file or directory); the sets in use are kept"},
         {"a FIFO", "fifo", " keps.dat cannot be read (not a regular file); the sets in use are kept"},
-        {"JSON that does not parse", "[{", " keps.dat: parse error at line 1, column 3: syntax error while parsin"},
+        {"JSON that does not parse", "[{\n", " keps.dat: parse error at line 2, column 1: syntax error while parsin"},
     };
     for (const auto &c : cases) {
         followed f("ISS 25544\n", set("25544", "332.00000000"));
