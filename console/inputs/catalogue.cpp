@@ -140,7 +140,7 @@ static void skip_set(int m, const char *format, ...)
 
 static void skip_ahead(int m, double epoch)
 {
-    skip_set(m, "%.0f days in the future; an older one is used", std::trunc(epoch - (ahead_of_clock - ahead_days)));
+    skip_set(m, "%.0f days in the future, older set used", std::trunc(epoch - (ahead_of_clock - ahead_days)));
 }
 
 // Whether a set of `epoch` read now outranks the one entry m holds: one

@@ -35,8 +35,9 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
                           const char *const *unread = nullptr);
 // The same with the one file "keps.dat".
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
-// The moment against which an epoch counts as ahead of the clock: the pass
-// list's start; 0 (as at start) for the clock at each reading.
+// The moment against which an epoch counts as ahead of the clock at the
+// next readings: the pass list's start, the moment of the tracking cycle's
+// look; 0 (as at start) for the clock at each reading.
 void judge_epochs_at(time_t t);
 // Reads element files again while tracking: each listed satellite takes the
 // newest of the set it has and the files' sets (by the same rule); one that

@@ -459,6 +459,11 @@ static void end_reader(void)
     answer = nullptr;
 }
 
+int element_reader(void)
+{
+    return reader;
+}
+
 void elements_stop(void)
 {
     if (reader)
@@ -581,6 +586,7 @@ int follow_elements(time_t now, int *offset)
         changing[k] = 0;
     }
     int changed = 0;
+    judge_epochs_at(now);   // a set's epoch judged on the clock the table runs on
     if (bytes <= read_here_bytes || !start_reader(stream)) {
         const int top = birds > 0 ? catalogue_entry(*offset) : -1;
         read_job(stream);

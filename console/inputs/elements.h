@@ -41,5 +41,7 @@ int follow_elements(time_t now, int *offset);
 // Ends a helper process still reading (and reaps it): at the end of
 // tracking.
 void elements_stop(void);
+// The helper process reading, 0 when none: for tests.
+int element_reader(void);
 
 void elements_reset(void);   // closes the files left open, back to the state at start, for tests
