@@ -1,7 +1,8 @@
 // The frames while an element file is read again as the program tracks:
 // the largest gap between two frames' starts (a frame every 40 ms, as the
 // cycle paces them) from the moment the change is due to be read until the
-// table holds the new sets, and how long that took.  The file is a 30,000
+// table holds the new sets, the longest time a frame spent looking at the
+// files, and how long the reading took.  The file is a 30,000
 // record JSON catalogue made here, or the one file of the folder that
 // BIRDWATCH_RELOAD_FOLDER names beside its sat-id.dat (tools/bench-reload.sh
 // makes them from made sets).
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -24,7 +26,7 @@
 #include "observer/clock.h"
 
 constexpr long frame_ns = 40000000;        // the cycle's frame
-constexpr long give_up_ns = 600000000000;  // a reload not done in ten minutes is a fault
+constexpr long give_up_ns = 120000000000;  // a reading not done in two minutes is a fault
 
 // The element file of a folder: its one file that is not sat-id.dat.
 static std::string element_file(const std::string &dir)
@@ -49,7 +51,7 @@ static void BM_ReloadFrameGap(benchmark::State &state)
     char work_pattern[] = "/tmp/birdwatch-reload-XXXXXX";
     std::string work = mkdtemp(work_pattern);
     std::string watched = work + "/watched", link_name = work + "/incoming";
-    double gap_ms = 0, reload_ms = 0;
+    double gap_ms = 0, work_ms = 0, reload_ms = 0;
     for (auto _ : state) {
         // Tracking with a small file: the first listed satellite's set.
         FILE *small = fopen(watched.c_str(), "w");
@@ -73,11 +75,14 @@ static void BM_ReloadFrameGap(benchmark::State &state)
         int offset = 0;
         const time_t now = wall_seconds();
         follow_elements(now, &offset);   // seen; read a second later
-        long start = monotonic_ns(), frame = start, longest = 0;
+        long start = monotonic_ns(), frame = start, longest = 0, busiest = 0;
         int done = 0;
-        while (!done && frame - start < give_up_ns) {
+        while (!done && frame - start < give_up_ns && !strstr(notice_shown(), "kept")) {
+            const long before = monotonic_ns();
             done = follow_elements(now + 1, &offset);
             long end = monotonic_ns();
+            if (end - before > busiest)
+                busiest = end - before;
             long next = frame + frame_ns > end ? frame + frame_ns : end;
             if (!done) {
                 timespec pause = {0, next - end};
@@ -92,10 +97,12 @@ static void BM_ReloadFrameGap(benchmark::State &state)
             break;
         }
         gap_ms = (double)longest / 1e6;
+        work_ms = (double)busiest / 1e6;
         reload_ms = (double)(monotonic_ns() - start) / 1e6;
         forget_elements();
     }
     state.counters["largest_gap_ms"] = gap_ms;
+    state.counters["longest_look_ms"] = work_ms;
     state.counters["reload_ms"] = reload_ms;
     notice_set(notice_elements, "");
     unlink(watched.c_str());

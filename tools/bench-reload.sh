@@ -3,7 +3,8 @@
 # the catalogues that take longest: 30,000 records as JSON and as XML, and
 # 200 MB of JSON, made from made sets by tools/make-catalogue.py in a
 # temporary folder (removed at the end).  Prints, for each, the largest gap
-# and the time the reload took (bench/bench_reload.cpp).
+# (40 ms when no frame was late), the longest time a frame spent on the
+# files, and the time the reading took (bench/bench_reload.cpp).
 #   usage: tools/bench-reload.sh [BENCHMARKS]   (after tools/test.sh; default build/benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,6 @@ for case in "json 30000" "xml 30000" "json --megabytes 200"; do
     size=$(du -m "$dir/keps.$1" | cut -f1)
     printf '%-24s %5d MB  ' "$case" "$size"
     BIRDWATCH_RELOAD_FOLDER="$dir" "$bench" --benchmark_filter=ReloadFrameGap --benchmark_format=csv 2>/dev/null |
-        awk -F, 'NR > 1 { printf "largest gap %8.1f ms   reload %8.1f ms\n", $(NF - 1), $NF }'
+        awk -F, 'NR > 1 { printf "largest gap %8.1f ms   longest look %8.1f ms   reload %8.1f ms\n", $(NF - 2), $(NF - 1), $NF }'
     rm -rf "$dir"
 done
