@@ -25,8 +25,8 @@
 #include "console/inputs/report.h"
 #include "observer/clock.h"
 
-constexpr long frame_ns = 40000000;        // the cycle's frame
-constexpr long give_up_ns = 120000000000;  // a reading not done in two minutes is a fault
+constexpr long frame_ns = 40000000;         // the cycle's frame
+constexpr long give_up_ns = 120000000000;   // a reading not done in two minutes is a fault
 
 // The element file of a folder: its one file that is not sat-id.dat.
 static std::string element_file(const std::string &dir)
@@ -56,7 +56,8 @@ static void BM_ReloadFrameGap(benchmark::State &state)
         // Tracking with a small file: the first listed satellite's set.
         FILE *small = fopen(watched.c_str(), "w");
         fputs("SAT0\n1 00001U 98067A   26332.04031741  .00004674  00000+0  90938-4 0  9991\n"
-              "2 00001  51.6312 209.2135 0007395  72.8625 287.3173 15.49639368597150\n", small);
+              "2 00001  51.6312 209.2135 0007395  72.8625 287.3173 15.49639368597150\n",
+              small);
         fclose(small);
         forget_elements();
         take_elements(watched.c_str());
