@@ -32,7 +32,6 @@ constexpr int keps_line = 81;   // an element line's columns that matter, and mo
 constexpr int faults_named = 3;   // faults of a file's own named; later ones are counted
 constexpr int name_size = 96;     // an element file's name as the messages show it
 constexpr int line2_used = 63;    // line 2's columns up to the mean motion's end; a shorter one was cut
-constexpr double ahead_days = 1;  // a set dated further ahead of the clock is a slip
 
 // Index of the list by catalogue number, for the owner search: entries
 // sorted by number and then by list position.

@@ -10,6 +10,8 @@
 #include "model/keps.h"
 #include "console/inputs/satlist.h"   // bird_record, listed_entries
 
+constexpr double ahead_days = 1;   // a set dated further ahead of the clock is a slip of its source
+
 // Parallel tables: entry k of each belongs to the same satellite.  The
 // element sets are held in model units (radians, radians per minute...).
 extern bird_record bird[max_birds];
