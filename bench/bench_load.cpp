@@ -11,17 +11,13 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
+#include "bench_files.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/report.h"
 
-// The same sets in every format: the example ISS set under `sets` numbers.
-static const char *const formats[] = {"keps.dat", "keps.csv", "keps.json", "keps.xml"};
-enum { two_line, csv, json, xml };
+const char *const formats[] = {"keps.dat", "keps.csv", "keps.json", "keps.xml"};
 
-// A folder with `sets` element sets in each format (a name line and two
-// lines each, about 6 MB for 30,000 as two lines; 5, 14 and 25 MB as CSV,
-// JSON and XML) and a list of 250 satellites spread through the file.
-static std::string make_folder(int sets)
+std::string make_folder(int sets)
 {
     static char pattern[64];
     snprintf(pattern, sizeof pattern, "/tmp/birdwatch-bench-%d-XXXXXX", sets);
@@ -78,7 +74,7 @@ static std::string make_folder(int sets)
     return dir;
 }
 
-static void remove_folder(const std::string &dir)
+void remove_folder(const std::string &dir)
 {
     for (const char *f : formats)
         unlink((dir + "/" + f).c_str());

@@ -93,6 +93,8 @@ int main(int argc, char **argv)
     const int plain = !isatty(fileno(said));
     report_plain(plain);
     const time_t from = list_start(wall_seconds());
+    // A list of days to come judges the sets' epochs at its start.
+    judge_epochs_at(list_passes ? from : 0);
     load_elements(sat_id, said);
     report_folder();
     report_model();

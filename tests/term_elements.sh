@@ -2,7 +2,8 @@
 # Element files in a real terminal: OMM records in CSV, JSON and XML with
 # catalogue numbers of six and nine digits, a quoted name with a comma,
 # columns in another order, several files whose newest sets come in either
-# order, and a keps.dat renamed over the old one while tracking.  Every set
+# order, a keps.dat renamed over the old one while tracking, a download
+# that stalls inside a set, and a large file read again by a helper.  Every set
 # is made for this moment over the station (up) or its antipode (down), so
 # nothing depends on the hour or date.
 #   usage: term_elements.sh BIRDWATCH EXAMPLE-FOLDER
@@ -91,6 +92,49 @@ check "keps.dat deleted: said on row 3" within gone
 check "... the table as it was" row_is 6 '^LATE '
 tm send-keys -t "$pane" q
 check "reading again: ends with status 0" wait_for 'status=0'
+
+# --- a download writing keps.dat in place stalls inside line 2 of a newer
+# set (its mean motion cut to "1.0"), then the whole file comes: the table
+# is that of a fresh start on the whole file
+printf 'CUT 66666\n' > "$el"/sat-id.dat
+make CUT 66666 "$away" --age 5 > "$el"/keps.dat
+make CUT 66666 "$lon" --age 2 > "$el"/whole.tle
+start "$(run_bw home.qth)" "$el"
+check "a cut set: the set in use, under the antipode" down_row CUT
+head -c $(($(wc -c < "$el"/whole.tle) - 14)) "$el"/whole.tle > "$el"/keps.dat
+sleep 2   # the download stalls: longer than a change takes to settle
+cat "$el"/whole.tle > "$el"/keps.dat
+check "the whole set read: said on row 3" within read_again
+check "... over the station" up_row CUT
+look_of() { screen | grep -- "^$1 " | cut -c1-24; }   # name, azimuth, elevation
+reloaded=$(look_of CUT)
+tm send-keys -t "$pane" q
+check "a cut set: ends with status 0" wait_for 'status=0'
+start "$(run_bw home.qth)" "$el"
+check "a fresh start on the whole file" up_row CUT
+check "... shows what the reading again showed ($reloaded)" test "$(look_of CUT)" = "$reloaded"
+tm send-keys -t "$pane" q
+wait_for 'status=0' >/dev/null
+
+# --- a large file (over 256 KiB) read again by a helper process while the
+# clock goes on; no process of it left, at the end the terminal given back
+big=$work/big
+mkdir "$big"
+"$python" "$here"/../tools/make-catalogue.py tle 3000 "$big"
+cp "$el"/home.qth "$big"/
+head -3 "$big"/keps.tle > "$big"/keps.dat
+start "$(run_bw home.qth); stty -a | tr ' ;' '\n\n' | grep -c -x -e -icanon -e -echo -e -isig | sed 's/^/raw=/'" "$big"
+check "a large file: the table" wait_for '^SAT0 '
+mv "$big"/keps.tle "$big"/keps.dat
+big_read() { matches "$(row 3)" '^ Element sets read again at [0-9:]{8} UTC: 249 satellites updated$'; }
+check "a large file: read again, said on row 3" within big_read
+check "... the clock goes on" not_ended
+helpers() { pgrep -P "$(cat "$big"/bw.pid)" | grep -c .; }
+no_helper() { [ "$(helpers)" = 0 ]; }
+check "... the helper process gone" within no_helper
+tm send-keys -t "$pane" q
+check "a large file: ends with status 0" wait_for 'status=0'
+check "... and gives the terminal back" wait_for '^raw=0$'
 
 # --- the clock set back six hours while tracking, by libfaketime reading a
 # file, the files' modification times faked too (as it does by default):

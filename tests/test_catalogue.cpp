@@ -228,6 +228,7 @@ TEST(Catalogue, ZeroNumberedSetNeverOverwritesALoadedSatellite)
 
 TEST(Catalogue, TheNewestSetWinsAndEveryEntryOfANumberTakesIt)
 {
+    judge_epochs_at(1830297600);   // 2028 Jan 1: every epoch below is past
     // Epoch days of the sets of one satellite in file order, and the one kept:
     // the latest, wherever it stands; on a tie the first (checksums tell them
     // apart: only the first set's is right).
@@ -300,6 +301,46 @@ TEST(Catalogue, EmptyFilesAndAFirstLineWithoutSecond)
     EXPECT_EQ(birds, 0);
 }
 
+// A set dated more than a day ahead of the clock (a slip of its source)
+// never outranks one that is not; among those ahead, or those not, the
+// newest wins.  The report names the one passed over.
+TEST(Catalogue, ASetFarAheadOfTheClockDoesNotOutrankOneOfNow)
+{
+    const time_t nov28 = 1795824000;     // 2026 Nov 28 0h UTC, day 332.0
+    const time_t next_may = 1810512000;  // 2027 May 17 0h UTC
+    const std::string passed = " \n Element set for ISS         skipped: 73 days in the future, older set used";
+    const struct {
+        time_t at;
+        std::vector<std::string> epochs;   // in file order
+        std::string kept;
+        std::string says;                  // in the report
+    } cases[] = {
+        {nov28, {"26330.00000000", "27040.00000000"}, "26330.00000000", passed},
+        {nov28, {"27040.00000000", "26330.00000000"}, "26330.00000000", passed},
+        {nov28, {"26332.90000000", "26330.00000000"}, "26332.90000000", ""},   // less than a day ahead
+        {nov28, {"27040.00000000", "27100.00000000"}, "27100.00000000", ""},   // both ahead: the newer
+        {nov28, {"27040.00000000"}, "27040.00000000", ""},                     // the only one
+        {nov28, {"56001.00000000", "26330.00000000"}, "26330.00000000",
+         " \n Element set for ISS         skipped: 10626 days in the future, older set used"},
+        // The pass list of days to come judges at its start.
+        {next_may, {"26330.00000000", "27130.00000000"}, "27130.00000000", ""},
+    };
+    for (const auto &c : cases) {
+        judge_epochs_at(c.at);
+        std::string keps;
+        for (const auto &e : c.epochs)
+            keps += iss_set("25544", e);
+        std::string report = load("ISS 25544\n", keps);
+        ASSERT_EQ(birds, 1);
+        const double kept_day = atof(c.kept.substr(2).c_str());
+        EXPECT_EQ(element_sets[0].kday, kept_day) << keps;
+        if (c.says.empty())
+            EXPECT_EQ(report.find("skipped"), std::string::npos) << report;
+        else
+            EXPECT_NE(report.find(c.says), std::string::npos) << report;
+    }
+}
+
 TEST(Catalogue, LinesOfAnyLengthAreReadWhole)
 {
     const std::string padded = std::string(80 - 69, ' ');
@@ -363,7 +404,7 @@ TEST(Catalogue, ChecksumsAreReportedButTheSetLoads)
     EXPECT_EQ(with_checksum("1 -----").back(), '6');
 }
 
-TEST(Catalogue, SetsOutsideTheModelAreSkipped)
+TEST(Catalogue, SetsOutsideTheModelOrCutShortAreSkipped)
 {
     const std::string line1 = iss_line1(), line2 = iss_line2();
     auto line2_with = [&](size_t offset, const std::string &text) {
@@ -403,6 +444,11 @@ TEST(Catalogue, SetsOutsideTheModelAreSkipped)
         {line1_with("26-01.00000000"), line2, day_outside},
         {line1_with("26001.00000000"), line2, nullptr},   // the first and the last day are in
         {line1_with("24366.99999999"), line2, nullptr},
+        // A download that stopped inside line 2: its mean motion (columns
+        // 53 to 63) cut, or missing.
+        {line1, line2.substr(0, 56), "line 2 cut short"},   // after "15.4"
+        {line1, line2.substr(0, 62), "line 2 cut short"},
+        {line1, line2.substr(0, 40), "line 2 cut short"},
     };
     for (const auto &c : cases) {
         // The set outside the model is skipped; a later good one is taken.

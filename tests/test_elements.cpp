@@ -3,12 +3,16 @@
 // used, and the page's first satellite kept.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/inputs/catalogue.h"
@@ -16,6 +20,7 @@
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
 #include "helpers.h"
+#include "model/keps.h"
 #include "model/thetag.h"
 
 // A moment some days after the epoch 26 332.0 of the sets below (2026 Nov
@@ -102,7 +107,7 @@ TEST(Elements, AFileThatCannotBeUsedChangesNothing)
         {"no sets", "nothing here\n", " keps.dat holds no element sets; the sets in use are kept"},
         {"deleted", "", " keps.dat cannot be read (No such file or directory); the sets in use are kept"},
         {"a FIFO", "fifo", " keps.dat cannot be read (not a regular file); the sets in use are kept"},
-        {"JSON that does not parse", "[{", " keps.dat: parse error at line 1, column 3: syntax error while parsin"},
+        {"JSON that does not parse", "[{\n", " keps.dat: parse error at line 2, column 1: syntax error while parsin"},
     };
     for (const auto &c : cases) {
         followed f("ISS 25544\n", set("25544", "332.00000000"));
@@ -122,10 +127,10 @@ TEST(Elements, AFileThatCannotBeUsedChangesNothing)
         ASSERT_EQ(birds, 1) << c.what;
         EXPECT_EQ(element_sets[0].kday, 332.0) << c.what;
         // Good again: read, and the row says so.
-        f.replace(set("25544", "334.00000000"));
+        f.replace(set("25544", "332.50000000"));
         follow_elements(nov28 + 3, &offset);
         EXPECT_EQ(follow_elements(nov28 + 4, &offset), 1) << c.what;
-        EXPECT_EQ(element_sets[0].kday, 334.0) << c.what;
+        EXPECT_EQ(element_sets[0].kday, 332.5) << c.what;
     }
 }
 
@@ -220,4 +225,140 @@ TEST(Elements, TheSameContentOrAClockGoingBackReadsNothingAgain)
     EXPECT_STREQ(notice_shown(), " Element sets read again at 06:01:13 UTC: none newer than those in use");
     EXPECT_EQ(follow_elements(back + 73 - 3600 + 60, &offset), 0);
     EXPECT_STREQ(notice_shown(), "");
+}
+
+// The table as it stands: each row's name and set, to be compared with a
+// fresh start.
+struct table_copy {
+    std::vector<std::string> names;
+    std::vector<ElementSet> sets;
+};
+static table_copy table_now(void)
+{
+    table_copy t;
+    for (int k = 0; k < birds; k++) {
+        t.names.push_back(bird[k].name);
+        t.sets.push_back(element_sets[k]);
+    }
+    return t;
+}
+static void expect_same_table(const table_copy &a, const table_copy &b, const char *what)
+{
+    ASSERT_EQ(a.names, b.names) << what;
+    for (size_t k = 0; k < a.sets.size(); k++)
+        EXPECT_TRUE(same_set(a.sets[k], b.sets[k])) << what << ": row " << k;
+}
+
+// A download that writes the file in place stalls inside the last line of
+// a newer set: the file, its last line without an end, is read only once it
+// has stayed so for 10 s; a line 2 cut short is no set, and the cut set of a
+// CSV (a number cut in its last column) gives way to the whole one of the
+// same epoch from the same file.  Either way the table, once the whole file
+// has come, is that of a fresh start on it.
+TEST(Elements, ASetCutByADownloadGivesWayToTheWholeOne)
+{
+    const std::string list = "ISS 25544\nCSS 48274\n";
+    // CSV columns with the mean motion last, where a cut leaves a number.
+    const std::string csv_header = "OBJECT_NAME,OBJECT_ID,EPOCH,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,"
+                                   "ARG_OF_PERICENTER,MEAN_ANOMALY,EPHEMERIS_TYPE,CLASSIFICATION_TYPE,NORAD_CAT_ID,"
+                                   "ELEMENT_SET_NO,REV_AT_EPOCH,BSTAR,MEAN_MOTION_DOT,MEAN_MOTION_DDOT,MEAN_MOTION\n";
+    auto csv = [](const std::string &number) {
+        return "SAT,1998-067A,2026-11-29T00:00:00,.0007395,51.6312,209.2135,72.8625,287.3173,0,U," + number +
+               ",999,59715,9.0938E-5,4.674E-5,0,15.49639368\n";
+    };
+    const std::string two_line = set("48274", "333.00000000") + set("25544", "333.00000000");
+    const std::string omm = csv_header + csv("48274") + csv("25544");
+    const struct {
+        const char *what;
+        std::string whole;
+        size_t cut;        // bytes cut off its end
+        int stalls;        // the cut file stays more than 10 s
+        const char *read_cut;   // row 3 once the cut file is read
+    } cases[] = {
+        {"two lines, line 2 cut after 15.4", two_line, 14, 0, nullptr},
+        {"two lines, stalled", two_line, 14, 1,
+         " Element sets read again at 00:00:11 UTC: 1 satellite updated; set for ISS         skipped: line 2 cut short"},
+        {"CSV cut inside the mean motion", omm, 8, 0, nullptr},
+        {"CSV, stalled", omm, 8, 1, " Element sets read again at 00:00:11 UTC: 2 satellites updated"},
+    };
+    for (const auto &c : cases) {
+        table_copy got;
+        {
+            followed f(list, set("25544", "330.00000000") + set("48274", "330.00000000"));
+            int offset = 0;
+            const time_t t = nov28;
+            follow_elements(t, &offset);
+            f.dir.write("keps.dat", c.whole.substr(0, c.whole.size() - c.cut));   // in place
+            for (time_t now = t + 1; now <= t + 10; now++)
+                EXPECT_EQ(follow_elements(now, &offset), 0) << c.what << " at " << now - t;
+            EXPECT_EQ(element_sets[0].kday, 330.0) << c.what;   // held back, the sets in use kept
+            time_t now = t + 5;
+            if (c.stalls) {
+                EXPECT_EQ(follow_elements(t + 11, &offset), 1) << c.what;
+                EXPECT_STREQ(notice_shown(), c.read_cut) << c.what;
+                now = t + 12;
+            }
+            f.dir.write("keps.dat", c.whole);
+            follow_elements(now, &offset);
+            EXPECT_EQ(follow_elements(now + 1, &offset), 1) << c.what;
+            EXPECT_EQ(std::string(notice_shown()).substr(36),
+                      std::string(" UTC: ") + (c.stalls ? "1 satellite" : "2 satellites") + " updated")
+                << c.what;
+            got = table_now();
+        }
+        followed fresh(list, c.whole);
+        expect_same_table(got, table_now(), c.what);
+    }
+}
+
+// A file of more than 256 KiB is read by a helper process: the sets in use
+// stay until its answer is whole; one killed leaves them, said on row 3; a
+// newer change ends it and is read instead.  No process is left.
+TEST(Elements, ALargeFileIsReadByAHelperProcessWhileTheSetsInUseStay)
+{
+    std::string big = set("25544", "333.00000000") + set("48274", "333.00000000");
+    for (int k = 50000; k < 80000; k++)   // some 4 MB of sets of satellites not listed
+        big += set(std::to_string(k), "333.00000000");
+    enum { answered, killed, changed };
+    for (int how : {answered, killed, changed}) {
+        followed f("ISS 25544\nCSS 48274\n", set("25544", "330.00000000") + set("48274", "330.00000000"));
+        int offset = 0;
+        time_t now = nov28;
+        follow_elements(now, &offset);
+        f.replace(big);
+        follow_elements(++now, &offset);
+        EXPECT_EQ(follow_elements(++now, &offset), 0) << how;
+        const pid_t pid = element_reader();
+        ASSERT_NE(pid, 0) << how;
+        EXPECT_EQ(element_sets[0].kday, 330.0) << how;   // in use until the answer is whole
+        if (how == killed)
+            kill(pid, SIGKILL);
+        if (how == changed)
+            f.replace(set("25544", "332.50000000") + set("48274", "330.00000000"));
+        // Until the table changes, or row 3 says it will not: the frames go
+        // on meanwhile, the clock with them.
+        const time_t deadline = time(nullptr) + 60;
+        int got = 0;
+        while (!got && !strstr(notice_shown(), "stopped") && time(nullptr) < deadline) {
+            got = follow_elements(how == changed ? ++now : now, &offset);
+            usleep(5000);
+        }
+        const double want[] = {333.0, 330.0, 332.5};
+        EXPECT_EQ(element_sets[0].kday, want[how]) << how;
+        if (how == killed) {
+            EXPECT_STREQ(notice_shown(),
+                         " Element files not read again: the reading stopped (signal 9); the sets in use are kept");
+            EXPECT_EQ(follow_elements(now + 2, &offset), 0);   // not read again until it changes again
+            EXPECT_EQ(element_reader(), 0);
+        } else {
+            EXPECT_EQ(got, 1) << how;
+            EXPECT_NE(strstr(notice_shown(), how == answered ? "2 satellites updated" : "1 satellite updated"),
+                      nullptr)
+                << notice_shown();
+        }
+        elements_stop();
+        errno = 0;
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1) << how;   // reaped
+        EXPECT_EQ(errno, ECHILD) << how;
+    }
 }

@@ -10,7 +10,6 @@
 #include "console/inputs/report.h"
 
 constexpr double stale_days = 14;   // older sets drift by minutes and degrees
-constexpr double ahead_days = 1;    // a set dated further ahead is a slip
 constexpr int old_listed = 3;       // more old sets than this get one line
 constexpr int day_digits = 320;     // the whole days of any double, with sign
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -13,7 +14,9 @@
 #include "model/conv.h"
 #include "model/keps.h"
 #include "model/omm.h"
+#include "model/thetag.h"
 #include "model/tle.h"
+#include "observer/clock.h"
 #include "observer/passes.h"
 #include "console/inputs/notice.h"
 #include "console/inputs/satlist.h"
@@ -28,6 +31,7 @@ int16_t birds;
 constexpr int keps_line = 81;   // an element line's columns that matter, and more
 constexpr int faults_named = 3;   // faults of a file's own named; later ones are counted
 constexpr int name_size = 96;     // an element file's name as the messages show it
+constexpr int line2_used = 63;    // line 2's columns up to the mean motion's end; a shorter one was cut
 
 // Index of the list by catalogue number, for the owner search: entries
 // sorted by number and then by list position.
@@ -38,13 +42,25 @@ static int32_t listed_number[max_birds];
 static int16_t first_of[max_birds];
 
 // The newest set found so far of each number, held by its first entry, in
-// model units, with its epoch's day count.
+// model units, with its epoch's day count and the file it came from.
 struct held_set {
     ElementSet set;
     double epoch;
+    int file;
 };
 static held_set held[max_birds];
 static int8_t has_set[max_birds];
+// What one reading of the files (at start, or again while tracking) goes
+// by: the file being read; whether it found a set of the held epoch for an
+// entry already (the first of equal epochs stays); the day count past which
+// a set is dated too far ahead of the clock; the first set it skipped, for
+// row 3, and how many.
+static int reading_file;
+static int8_t found_now[max_birds];
+static double ahead_of_clock;
+static time_t judged_at;   // the moment the epochs are judged at; 0: the clock at each reading
+static char first_skipped[notice_size];   // "set for NAME skipped: WHY"
+static int skipped_sets;
 // The entry of each row of the table.
 static int16_t entry_of[max_birds];
 
@@ -106,27 +122,68 @@ static int read_line(char *line, int size, const char **p, const char *end)
     return 1;
 }
 
+// A set of entry m not used, and why: in the report, and the first of a
+// reading kept for row 3.
+static void skip_set(int m, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void skip_set(int m, const char *format, ...)
+{
+    char why[notice_size / 2];   // row 3 shows less
+    va_list args;
+    va_start(args, format);
+    vsnprintf(why, sizeof why, format, args);
+    va_end(args);
+    report_line("Element set for %s skipped: %s", list_bird[m].name, why);
+    if (skipped_sets++ == 0)
+        snprintf(first_skipped, sizeof first_skipped, "set for %s skipped: %s", list_bird[m].name, why);
+}
+
+static void skip_ahead(int m, double epoch)
+{
+    skip_set(m, "%.0f days in the future, older set used", std::trunc(epoch - (ahead_of_clock - ahead_days)));
+}
+
+// Whether a set of `epoch` read now outranks the one entry m holds: one
+// dated more than a day ahead of the clock (a slip of its source) never
+// outranks one that is not, else the newer wins; on equal epochs the first
+// found stays, except that the first found in a new reading of the file the
+// held set came from, with other fields (a set that was cut, written whole
+// now), replaces it.
+static int outranks(int m, const ElementSet &set, double epoch)
+{
+    const int ahead = epoch > ahead_of_clock, held_ahead = held[m].epoch > ahead_of_clock;
+    if (ahead != held_ahead) {
+        skip_ahead(m, ahead ? epoch : held[m].epoch);
+        return held_ahead;
+    }
+    if (epoch != held[m].epoch)
+        return epoch > held[m].epoch;
+    if (found_now[m] || held[m].file != reading_file)
+        return 0;
+    found_now[m] = 1;
+    return !same_set(set, held[m].set);
+}
+
 // The one path of every set into the catalogue, whatever its format: the
 // element set decoded into the orbital state in the units of the two-line
-// format is checked, converted to model units and, when it is newer than
-// the set entry m holds (on equal epochs the first found stays), kept for
-// m.  1 when it was kept.
+// format is checked, converted to model units and, when it outranks the set
+// entry m holds, kept for m.  1 when it was kept.
 static int take_set(int m)
 {
     const ElementSet read = set_in_state();
     const char *why = set_outside_model(read);
     if (why) {
-        report_line("Element set for %s skipped: %s", list_bird[m].name, why);
+        skip_set(m, "%s", why);
         return 0;
     }
     // Converted in place: the orbital state is left holding it in model units.
     const ElementSet set = set_in_model_units(read);
     set_into_state(set);
     double epoch = set_epoch(set);
-    if (has_set[m] && !(epoch > held[m].epoch))
+    if (has_set[m] && !outranks(m, set, epoch))
         return 0;
-    held[m] = {set, epoch};
+    held[m] = {set, epoch, reading_file};
     has_set[m] = 1;
+    found_now[m] = 1;
     report_progress("Loading data for satellite %s        ", list_bird[m].name);
     return 1;
 }
@@ -135,6 +192,12 @@ static int take_set(int m)
 // the set for entry m.
 static void load_set(int m, const char *first, const char *second)
 {
+    // A download that stalled or died inside line 2 leaves a set whose
+    // mean motion is cut: not a set.
+    if (strlen(second) < (size_t)line2_used) {
+        skip_set(m, "line 2 cut short");
+        return;
+    }
     char both[2 * keps_line + 2];
     size_t n = (size_t)snprintf(both, sizeof both, "%s\n%s\n", first, second);
 
@@ -344,6 +407,20 @@ static void compact(int at_start)
     birds = (int16_t)j;
 }
 
+// A new reading of the files: no set found yet, the clock looked at.
+static void start_reading(void)
+{
+    memset(found_now, 0, sizeof found_now);
+    ahead_of_clock = days_of(judged_at ? judged_at : wall_seconds()) + ahead_days;
+    first_skipped[0] = '\0';
+    skipped_sets = 0;
+}
+
+void judge_epochs_at(time_t t)
+{
+    judged_at = t;
+}
+
 void use_set(int i)
 {
     set_into_state(element_sets[i]);
@@ -359,8 +436,11 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
         snprintf(looked_in, sizeof looked_in, "KEPS.DAT");
     else
         snprintf(looked_in, sizeof looked_in, "%s", files == 1 ? name[0] : "the element files");
-    for (int k = 0; k < files; k++)
+    start_reading();
+    for (int k = 0; k < files; k++) {
+        reading_file = k;
         scan_file(file[k], name[k], unread ? unread[k] : nullptr);
+    }
     compact(1);
     // The searches of rises and sets take their sets from here.
     event_source(element_sets);
@@ -387,18 +467,36 @@ int catalogue_row(int e)
     return -1;
 }
 
-int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
-                     const char *const *unread)
+// The sets held before a reading again, to count what it changed.
+static held_set old_held[max_birds];
+static int8_t old_has[max_birds];
+
+// The table built again from the sets held: the number of its satellites
+// whose set is not the one held before.
+static int compact_again(void)
 {
-    static held_set old_held[max_birds];
-    static int8_t old_has[max_birds];
+    compact(0);
+    int updated = 0;
+    for (int i = 0; i < birds; i++) {
+        int f = first_of[entry_of[i]];
+        updated += !old_has[f] || !same_set(old_held[f].set, held[f].set);
+    }
+    return updated;
+}
+
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
+                     const char *const *unread, const int *file_id)
+{
     memcpy(old_held, held, sizeof held);
     memcpy(old_has, has_set, sizeof has_set);
+    start_reading();
     report_hush(1);   // reading the files again while tracking says nothing
     int bad = -1;
-    for (int k = 0; k < files && bad < 0; k++)
+    for (int k = 0; k < files && bad < 0; k++) {
+        reading_file = file_id ? file_id[k] : k;
         if (scan_file(file[k], name[k], unread ? unread[k] : nullptr) <= 0)
             bad = k;
+    }
     report_hush(-1);
     if (bad >= 0) {
         memcpy(held, old_held, sizeof held);
@@ -407,13 +505,36 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
         *bad_file = bad;
         return -1;
     }
-    compact(0);
-    int updated = 0;
-    for (int i = 0; i < birds; i++) {
-        int f = first_of[entry_of[i]];
-        updated += !old_has[f] || old_held[f].epoch != held[f].epoch;
-    }
-    return updated;
+    return compact_again();
+}
+
+const char *reload_remark(char *out, int size)
+{
+    if (skipped_sets > 1)
+        snprintf(out, size, "%s, and %d more", first_skipped, skipped_sets - 1);
+    else
+        snprintf(out, size, "%s", first_skipped);
+    return out;
+}
+
+size_t held_sets_size(void)
+{
+    return sizeof held + sizeof has_set;
+}
+
+void held_sets_copy(unsigned char *to)
+{
+    memcpy(to, held, sizeof held);
+    memcpy(to + sizeof held, has_set, sizeof has_set);
+}
+
+int held_sets_take(const unsigned char *from)
+{
+    memcpy(old_held, held, sizeof held);
+    memcpy(old_has, has_set, sizeof has_set);
+    memcpy(held, from, sizeof held);
+    memcpy(has_set, from + sizeof held, sizeof has_set);
+    return compact_again();
 }
 
 void catalogue_reset(void)
@@ -428,6 +549,14 @@ void catalogue_reset(void)
     memset(first_of, 0, sizeof first_of);
     memset(held, 0, sizeof held);
     memset(has_set, 0, sizeof has_set);
+    memset(old_held, 0, sizeof old_held);
+    memset(old_has, 0, sizeof old_has);
+    reading_file = 0;
+    memset(found_now, 0, sizeof found_now);
+    ahead_of_clock = 0;
+    judged_at = 0;
+    first_skipped[0] = '\0';
+    skipped_sets = 0;
     memset(entry_of, 0, sizeof entry_of);
     memset(looked_in, 0, sizeof looked_in);
     reading = nullptr;

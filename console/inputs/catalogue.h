@@ -1,12 +1,16 @@
 // The satellite catalogue: the listed satellites and their element sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "model/constants.h"   // max_birds: entries of the list and the catalogue
 #include "model/keps.h"
 #include "console/inputs/satlist.h"   // bird_record, listed_entries
+
+constexpr double ahead_days = 1;   // a set dated further ahead of the clock is a slip of its source
 
 // Parallel tables: entry k of each belongs to the same satellite.  The
 // element sets are held in model units (radians, radians per minute...).
@@ -21,7 +25,9 @@ extern int16_t birds;
 // told apart by the file's content), converts them to model units (for the
 // orbit model in use: SGP's short constants, or SGP4's full precision) and
 // keeps the satellites that have one, in list order, each with the newest
-// of its sets (on equal epochs the first found).  Entries listing the same
+// of its sets (on equal epochs the first found; a set dated more than a day
+// ahead of the clock only when it has no other).  A line 2 shorter than its
+// 63 columns up to the mean motion is a set cut short, skipped.  Entries listing the same
 // number share that set.  Starts the start-up report, printed on `report`:
 // loading messages, entries left out and why, faults of the files, of their
 // records and of the list.  `name` gives the files' names for the messages;
@@ -31,14 +37,33 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
                           const char *const *unread = nullptr);
 // The same with the one file "keps.dat".
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
+// The moment against which an epoch counts as ahead of the clock at the
+// next readings: the pass list's start, the moment of the tracking cycle's
+// look; 0 (as at start) for the clock at each reading.
+void judge_epochs_at(time_t t);
 // Reads element files again while tracking: each listed satellite takes the
-// newest of the set it has and the files' sets; one that had none and has
-// one now joins the table in list order.  Says nothing in the report.
-// Returns the number of satellites of the table whose set is new; -1 when
-// a file cannot be read or holds no sets, and then nothing changes, `why`
-// says which and why, and *bad_file is its index.
+// newest of the set it has and the files' sets (by the same rule); one that
+// had none and has one now joins the table in list order.  A set of the
+// same epoch as the one held, read again from the file the held one came
+// from (file_id gives each file's number, the same from one reading to the
+// next and at start its place in the files loaded; nullptr for 0, 1, ...),
+// replaces it when its fields differ: the whole of a set read cut before.
+// Says nothing in the report.  Returns the number of satellites of the
+// table whose set is new; -1 when a file cannot be read or holds no sets,
+// and then nothing changes, `why` says which and why, and *bad_file is its
+// index.
 int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
-                     const char *const *unread = nullptr);
+                     const char *const *unread = nullptr, const int *file_id = nullptr);
+// The first set the last reading skipped and why ("set for ISS skipped:
+// line 2 cut short", and how many more), or "", in `out`.
+const char *reload_remark(char *out, int size);
+// The sets held for the list, as a reading leaves them, as bytes: what a
+// reading done elsewhere (a helper process) hands back.  held_sets_take
+// takes such a copy in, builds the table again and returns what
+// reload_catalogue would have.
+size_t held_sets_size(void);
+void held_sets_copy(unsigned char *to);
+int held_sets_take(const unsigned char *from);
 // The list entry of row i of the table, and the row of list entry e (-1
 // when it has none): to keep a satellite in view when rows join.
 int catalogue_entry(int i);

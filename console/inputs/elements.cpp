@@ -1,12 +1,19 @@
 #include "console/inputs/elements.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include "model/thetag.h"
 #include "console/inputs/ages.h"
@@ -16,6 +23,12 @@
 
 constexpr int name_size = 256;              // an element file's name as given, its end included
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
+constexpr time_t unended_seconds = 10;      // the same for one whose last line has no end yet
+// Files changed together of up to this many bytes are read between two
+// frames (some 6 ms for JSON, the slowest format at some 45 MB/s); larger
+// ones by a helper process while the frames go on.
+constexpr off_t read_here_bytes = 1 << 18;
+constexpr int reader_nice = 10;             // the helper yields the processor to the frames
 constexpr time_t notice_seconds = 60;       // how long row 3 says that the sets were read again
 constexpr time_t age_check_seconds = 86400; // the age of the sets is looked at again once a day
 constexpr int sum_chunk = 1 << 16;          // bytes read at a time for a file's content sum
@@ -45,6 +58,30 @@ static time_t notice_ends;         // when row 3 stops saying that the sets were
 static time_t next_age_check;
 static int fault_shown;            // row 3 says that a file could not be used
 
+// A reading of the changed files: which they are, as opened and as they
+// were read before; then what reading them gave.  A helper process hands it
+// back whole, followed by the sets held for the list (held_sets_copy).
+struct reading {
+    int n;
+    int which[max_element_files];         // the files' numbers
+    file_look opened_as[max_element_files];
+    file_look before[max_element_files];
+    uint64_t sum[max_element_files];      // their content sums
+    int8_t unchanged[max_element_files];  // the content read before: not read again
+    int updated;                          // reload_catalogue's count; -1 a fault; -2 nothing read
+    int bad;                              // the one (of the n) that could not be used
+    char why[notice_size];
+    char remark[notice_size];             // the first set skipped (reload_remark)
+};
+static reading job;
+static const char *job_unread[max_element_files];   // why one did not open
+static pid_t reader;                // the helper process reading them; 0 when none
+static pid_t ending;                // a helper killed, not yet reaped; 0 when none
+static int ending_failed;           // it stopped before its answer was whole: row 3 says so when reaped
+static int reader_pipe = -1;        // its answer, read without waiting
+static unsigned char *answer;       // the answer as it comes
+static size_t answer_have, answer_size;
+
 int take_elements(const char *value)
 {
     if (!value[0] || strlen(value) >= (size_t)name_size || given_files == max_element_files)
@@ -57,6 +94,8 @@ void forget_elements(void)
 {
     given_files = 0;
     files = 0;
+    elements_stop();
+    ending_failed = 0;
     looked = 0;
     notice_ends = 0;
     next_age_check = 0;
@@ -185,9 +224,290 @@ static void show_ages(time_t now)
     notice_set(notice_elements, line);
 }
 
+// Whether the file's last byte ends a line: one that does not is being
+// written (a download stalled or died inside it), and is read once it has
+// stayed so for unended_seconds.  A file that is not there, not a regular
+// file or empty counts as ended: read as before, to say what is wrong.
+static int ends_its_line(const char *p)
+{
+    int fd = open(p, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    struct stat st;
+    char last = '\n';
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    close(fd);
+    return last == '\n' || last == '\r';
+}
+
+// Reads the files of the job from their streams: each whose content is what
+// was read before is left out, the others read with reload_catalogue.
+static void read_job(FILE *const *stream)
+{
+    FILE *to_read[max_element_files];
+    const char *names[max_element_files], *unread[max_element_files];
+    int ids[max_element_files], at[max_element_files];
+    int m = 0;
+    for (int k = 0; k < job.n; k++) {
+        const int w = job.which[k];
+        job.sum[k] = stream[k] ? content_sum(stream[k]) : 0;
+        job.unchanged[k] = stream[k] && job.before[k].found && job.opened_as[k].size == job.before[k].size &&
+                           job.sum[k] == loaded_sum[w];
+        if (job.unchanged[k])
+            continue;
+        to_read[m] = stream[k];
+        names[m] = name[w];
+        unread[m] = job_unread[k];
+        ids[m] = w;
+        at[m++] = k;
+    }
+    job.why[0] = job.remark[0] = '\0';
+    job.bad = -1;
+    if (m == 0) {
+        job.updated = -2;
+        return;
+    }
+    int bad = -1;
+    job.updated = reload_catalogue(m, to_read, names, job.why, sizeof job.why, &bad, unread, ids);
+    job.bad = bad >= 0 ? at[bad] : -1;
+    reload_remark(job.remark, sizeof job.remark);
+}
+
+// Row 3 and the files' record after the job: `top` is the list entry that
+// was first on the page.  Returns 1 when the table changed.
+static int finish_job(time_t now, int top, int *offset)
+{
+    if (job.updated == -2)
+        return 0;   // the same content under a new look: nothing to say
+    char line[2 * notice_size];   // notice_set cuts it
+    if (job.updated < 0) {
+        // The others read with it count as not read: taken a second later,
+        // without the file that could not be used.
+        for (int k = 0; k < job.n; k++)
+            if (k != job.bad && !job.unchanged[k])
+                loaded[job.which[k]] = job.before[k];
+        loaded_sum[job.which[job.bad]] = job.sum[job.bad];
+        snprintf(line, sizeof line, " %s; the sets in use are kept", job.why);
+        notice_set(notice_elements, line);
+        fault_shown = 1;
+        notice_ends = 0;
+        return 0;
+    }
+    fault_shown = 0;
+    for (int k = 0; k < job.n; k++)
+        if (!job.unchanged[k])
+            loaded_sum[job.which[k]] = job.sum[k];
+    struct tm zulu = {};
+    gmtime_r(&now, &zulu);
+    char at[16];
+    strftime(at, sizeof at, "%H:%M:%S", &zulu);
+    const char *also = job.remark[0] ? "; " : "";
+    notice_ends = now + notice_seconds;
+    if (job.updated == 0) {
+        // The files changed, but no satellite's set did (the sets in them
+        // are those in use, or older, or of satellites not listed): the
+        // table and its events stand.
+        snprintf(line, sizeof line, " Element sets read again at %s UTC: none newer than those in use%s%s", at, also,
+                 job.remark);
+        notice_set(notice_elements, line);
+        return 0;
+    }
+    snprintf(line, sizeof line, " Element sets read again at %s UTC: %d %s updated%s%s", at, job.updated,
+             job.updated == 1 ? "satellite" : "satellites", also, job.remark);
+    notice_set(notice_elements, line);
+
+    // The page keeps its first satellite (the table keeps the page full).
+    int row = top >= 0 ? catalogue_row(top) : 0;
+    *offset = row < 0 ? 0 : row;
+    return 1;
+}
+
+static int write_all(int fd, const unsigned char *p, size_t n)
+{
+    while (n > 0) {
+        ssize_t put = write(fd, p, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return 0;
+        p += put;
+        n -= (size_t)put;
+    }
+    return 1;
+}
+
+// The helper process: reads the job from the streams, writes its answer on
+// `out` and ends.  The terminal and the daemons are the program's: the
+// helper takes back the default signal actions (the program's handlers
+// restore the terminal), leaves the terminal's process group (a key typed
+// signals the program alone, which ends the helper), ends with the program,
+// closes every other file it was given, and yields the processor to the
+// frames.
+[[noreturn]] static void be_reader(int out, FILE *const *stream)
+{
+    for (int sig = 1; sig < NSIG; sig++)
+        signal(sig, SIG_DFL);   // fails, harmlessly, for SIGKILL and SIGSTOP
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setpgid(0, 0);
+#ifdef __linux__
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);   // the program ended before the line above
+#endif
+    setpriority(PRIO_PROCESS, 0, reader_nice);
+    // Kept: the answer's pipe and the streams, in order of their numbers.
+    int keep[max_element_files + 1], kept = 0;
+    keep[kept++] = out;
+    for (int k = 0; k < job.n; k++)
+        if (stream[k])
+            keep[kept++] = fileno(stream[k]);
+    for (int a = 1; a < kept; a++)
+        for (int b = a; b > 0 && keep[b - 1] > keep[b]; b--) {
+            int t = keep[b];
+            keep[b] = keep[b - 1];
+            keep[b - 1] = t;
+        }
+    unsigned from = 3;
+    for (int k = 0; k < kept; k++) {
+        if ((unsigned)keep[k] > from)
+            close_range(from, (unsigned)keep[k] - 1, 0);
+        from = (unsigned)keep[k] + 1 > from ? (unsigned)keep[k] + 1 : from;
+    }
+    close_range(from, ~0U, 0);
+
+    read_job(stream);
+    memcpy(answer, &job, sizeof job);
+    held_sets_copy(answer + sizeof job);
+    _exit(write_all(out, answer, answer_size) ? 0 : 1);
+}
+
+// Starts a helper process reading the job's streams; 0 when none can be
+// started (the files are then read here).
+static int start_reader(FILE *const *stream)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return 0;
+    answer_size = sizeof job + held_sets_size();
+    answer = static_cast<unsigned char *>(malloc(answer_size));
+    pid_t pid = answer ? fork() : -1;
+    if (pid < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        free(answer);
+        answer = nullptr;
+        return 0;
+    }
+    if (pid == 0) {
+        close(ends[0]);
+        be_reader(ends[1], stream);
+    }
+    close(ends[1]);
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    reader = pid;
+    reader_pipe = ends[0];
+    answer_have = 0;
+    return 1;
+}
+
+// Reaps the helper that was ended, when it is gone: 1 once none is left.
+// A helper that held the parse of a large file takes a while to give its
+// memory back (some 100 ms for 2 GB), which no frame waits for; only the
+// end of the program does (`wait`).
+static int reaped(int wait)
+{
+    while (ending) {
+        int status = 0;
+        pid_t r = waitpid(ending, &status, wait ? 0 : WNOHANG);
+        if (r == 0)
+            return 0;
+        if (r < 0 && errno == EINTR)
+            continue;
+        ending = 0;   // reaped, or reaped already (SIGCHLD ignored)
+        if (!ending_failed)
+            break;
+        // Killed from outside, or out of memory: the files are read again
+        // only when they change again.
+        ending_failed = 0;
+        char line[notice_size];
+        if (r > 0 && WIFSIGNALED(status))
+            snprintf(line, sizeof line,
+                     " Element files not read again: the reading stopped (signal %d); the sets in use are kept",
+                     WTERMSIG(status));
+        else
+            snprintf(line, sizeof line, " Element files not read again: the reading stopped; the sets in use are kept");
+        notice_set(notice_elements, line);
+        fault_shown = 1;
+        notice_ends = 0;
+    }
+    return 1;
+}
+
+// Ends the helper (its answer read, or no longer wanted); reaped later.
+static void end_reader(void)
+{
+    kill(reader, SIGKILL);
+    ending = reader;
+    reader = 0;
+    close(reader_pipe);
+    reader_pipe = -1;
+    free(answer);
+    answer = nullptr;
+}
+
+int element_reader(void)
+{
+    return reader;
+}
+
+void elements_stop(void)
+{
+    if (reader)
+        end_reader();
+    reaped(1);
+}
+
+// Reads as much of the helper's answer as has come, without waiting; takes
+// it when whole.  Returns 1 when the table changed.
+static int take_answer(time_t now, int *offset)
+{
+    for (;;) {
+        ssize_t got = read(reader_pipe, answer + answer_have, answer_size - answer_have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        if (got <= 0)
+            break;   // it ended (or the pipe failed) before its answer was whole
+        answer_have += (size_t)got;
+        if (answer_have == answer_size)
+            break;
+    }
+    if (answer_have < answer_size) {
+        end_reader();
+        ending_failed = 1;   // said once reaped
+        return 0;
+    }
+    memcpy(&job, answer, sizeof job);
+    const int top = birds > 0 ? catalogue_entry(*offset) : -1;
+    if (job.updated >= 0)
+        job.updated = held_sets_take(answer + sizeof job);
+    end_reader();
+    return finish_job(now, top, offset);
+}
+
 int follow_elements(time_t now, int *offset)
 {
-    if (files == 0 || now == looked)
+    if (files == 0)
+        return 0;
+    if (reader && take_answer(now, offset))
+        return 1;
+    reaped(0);
+    if (now == looked)
         return 0;
     if (looked && now < looked) {
         // The clock went back (set by hand, or a time server's step): what
@@ -215,6 +535,17 @@ int follow_elements(time_t now, int *offset)
             show_ages(now);
     }
 
+    // A file changed again while the helper reads: what it reads is no
+    // longer wanted, and the files it read count as not read.
+    if (reader)
+        for (int k = 0; k < job.n; k++)
+            if (!same(look_at_file(path[job.which[k]]), loaded[job.which[k]])) {
+                end_reader();
+                for (int j = 0; j < job.n; j++)
+                    loaded[job.which[j]] = job.before[j];
+                break;
+            }
+
     // Every changed file is read once none is changing any more, all
     // together, so that a download of several files is taken at once.
     int due = 0, settling = 0;
@@ -229,95 +560,47 @@ int follow_elements(time_t now, int *offset)
             seen[k] = l;
             seen_at[k] = now;
         }
-        if (now - seen_at[k] >= settle_seconds)
+        if (now - seen_at[k] >= (ends_its_line(path[k]) ? settle_seconds : unended_seconds))
             due = 1;
         else
             settling = 1;
     }
-    if (!due || settling)
-        return 0;
+    if (!due || settling || reader || ending)
+        return 0;   // (the one before reaped, a look later)
 
     FILE *stream[max_element_files];
-    const char *names[max_element_files];
-    int which[max_element_files];
-    const char *unread[max_element_files];
-    file_look before[max_element_files];
-    uint64_t sum[max_element_files];
-    int n = 0;
+    off_t bytes = 0;
+    job.n = 0;
     for (int k = 0; k < files; k++) {
         if (!changing[k])
             continue;
-        file_look opened_as = seen[k];
-        unread[n] = nullptr;
-        stream[n] = open_regular(path[k], &opened_as, &unread[n]);
-        sum[n] = stream[n] ? content_sum(stream[n]) : 0;
-        if (stream[n] && loaded[k].found && opened_as.size == loaded[k].size && sum[n] == loaded_sum[k]) {
-            // Its content is what was read: nothing to read again.
-            fclose(stream[n]);
-            loaded[k] = opened_as;
-            changing[k] = 0;
-            continue;
-        }
-        names[n] = name[k];
-        which[n] = k;
-        before[n++] = loaded[k];
+        const int n = job.n++;
+        job.which[n] = k;
+        job.before[n] = loaded[k];
+        job.opened_as[n] = seen[k];
+        job_unread[n] = nullptr;
+        stream[n] = open_regular(path[k], &job.opened_as[n], &job_unread[n]);
+        bytes += stream[n] ? job.opened_as[n].size : 0;
         // Read as it is now; a later change is a change again.
-        loaded[k] = opened_as;
+        loaded[k] = job.opened_as[n];
         changing[k] = 0;
     }
-    if (n == 0)
-        return 0;
-    const int top = birds > 0 ? catalogue_entry(*offset) : -1;
-    char why[notice_size];
-    int bad = -1;
-    int updated = reload_catalogue(n, stream, names, why, sizeof why, &bad, unread);
-    for (int k = 0; k < n; k++)
+    int changed = 0;
+    judge_epochs_at(now);   // a set's epoch judged on the clock the table runs on
+    if (bytes <= read_here_bytes || !start_reader(stream)) {
+        const int top = birds > 0 ? catalogue_entry(*offset) : -1;
+        read_job(stream);
+        changed = finish_job(now, top, offset);
+    }
+    for (int k = 0; k < job.n; k++)
         if (stream[k])
             fclose(stream[k]);
-
-    char line[2 * notice_size];   // notice_set cuts it
-    if (updated < 0) {
-        // The others read with it count as not read: taken a second later,
-        // without the file that could not be used.
-        for (int k = 0; k < n; k++)
-            if (k != bad)
-                loaded[which[k]] = before[k];
-        loaded_sum[which[bad]] = sum[bad];
-        snprintf(line, sizeof line, " %s; the sets in use are kept", why);
-        notice_set(notice_elements, line);
-        fault_shown = 1;
-        notice_ends = 0;
-        return 0;
-    }
-    fault_shown = 0;
-    for (int k = 0; k < n; k++)
-        loaded_sum[which[k]] = sum[k];
-    struct tm zulu = {};
-    gmtime_r(&now, &zulu);
-    char at[16];
-    strftime(at, sizeof at, "%H:%M:%S", &zulu);
-    if (updated == 0) {
-        // The files changed, but no satellite's set did (the sets in them
-        // are those in use, or older, or of satellites not listed): the
-        // table and its events stand.
-        snprintf(line, sizeof line, " Element sets read again at %s UTC: none newer than those in use", at);
-        notice_set(notice_elements, line);
-        notice_ends = now + notice_seconds;
-        return 0;
-    }
-    snprintf(line, sizeof line, " Element sets read again at %s UTC: %d %s updated", at, updated,
-             updated == 1 ? "satellite" : "satellites");
-    notice_set(notice_elements, line);
-    notice_ends = now + notice_seconds;
-
-    // The page keeps its first satellite (the table keeps the page full).
-    int row = top >= 0 ? catalogue_row(top) : 0;
-    *offset = row < 0 ? 0 : row;
-    return 1;
+    return changed;
 }
 
 void elements_reset(void)
 {
+    elements_stop();
     memset(given, 0, sizeof given);
     given_files = 0;
     memset(name, 0, sizeof name);

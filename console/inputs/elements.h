@@ -26,12 +26,22 @@ void load_elements(FILE *sat_id, FILE *report);
 // At most once for every new value of `now` (seconds since 1970, UTC),
 // looks whether an element file changed (another file under its name, or a
 // new size or modification time).  One that has changed and then stayed as
-// it is for a second is read again with reload_catalogue: the table takes
+// it is for a second (ten when its last line has no end yet: a download
+// still writing it) is read again with reload_catalogue: the table takes
 // the newer sets, and satellites that now have a set join it; *offset, the
 // page's first satellite, follows that satellite to its new row (the table
-// keeps its page full and searches its events again).  Row 3 says what happened (for a minute when it
-// went well), and, then and once a day, how old the sets are when some are
-// old.  Returns 1 when the table changed.
+// keeps its page full and searches its events again).  Files of more than
+// 256 KiB are read by a helper process while the frames go on: each call
+// takes what it has answered so far without waiting, and the sets in use
+// stay until its answer is whole; a newer change ends it and is read once
+// it settles.  Row 3 says what happened (for a minute when it went well),
+// and, then and once a day, how old the sets are when some are old.
+// Returns 1 when the table changed.
 int follow_elements(time_t now, int *offset);
+// Ends a helper process still reading (and reaps it): at the end of
+// tracking.
+void elements_stop(void);
+// The helper process reading, 0 when none: for tests.
+int element_reader(void);
 
 void elements_reset(void);   // closes the files left open, back to the state at start, for tests

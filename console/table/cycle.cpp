@@ -152,8 +152,10 @@ void track(FILE *station_file)
         old_offset = offset;
         keycode = handle_key(keycode, &offset, birds);
         page_moved(offset, old_offset, page_rows);
-        if (keycode != 0)
+        if (keycode != 0) {
+            elements_stop();   // a file still being read is read at the next start
             return;
+        }
     }
 }
 
