@@ -20,6 +20,7 @@
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
 #include "console/inputs/station.h"
+#include "console/inputs/transponders.h"
 #include "console/terminal/backend.h"
 
 // Opens the data folder's file `name`, or ends the program saying why.
@@ -81,6 +82,7 @@ int main(int argc, char **argv)
     FILE *said = list_passes ? stderr : stdout;
     const time_t from = list_start(wall_seconds());
     load_elements(sat_id, said);
+    load_transponders();
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : wall_seconds()));

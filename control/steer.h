@@ -14,6 +14,9 @@ struct followed_state {
     double az, el, rrate;
     pass_plan plan;
     unsigned plan_serial;   // goes up with every new plan
+    transponder trans[transponders_per_satellite];
+    int trans_count;        // 0: sat-id.dat's frequencies
+    unsigned trans_serial;  // goes up with every new list of them
 };
 extern followed_state followed;
 
@@ -21,6 +24,16 @@ constexpr int part_size = 96;   // one device's part of the status line
 
 extern double rotator_step;    // degrees
 extern long long radio_step;   // Hz
+extern char chosen_label[label_size];   // --transponder: "" the first
+// The radio's options: --radio-vfos (the downlink's and the uplink's VFO,
+// "" for none), --doppler (the sides corrected), --radio-lo (Hz, each
+// side's converter), whether --radio-step was given.
+constexpr int vfo_size = 16;
+enum doppler_side { doppler_down = 1, doppler_up = 2 };
+extern char radio_vfo[2][vfo_size];
+extern int doppler_sides;
+extern double radio_lo[2];
+extern int radio_step_given;
 
 void rotator_run(long now_ms);
 // The rotator's part of the status line.
@@ -28,6 +41,7 @@ void rotator_status(char *out, int size);
 int rotator_at(double *az, double *el);
 void radio_run(long now_ms);
 void radio_status(char *out, int size);
+int radio_key(int key);
 
 void rotator_reset(void);   // back to the state at start, for tests
 void radio_reset(void);     // the same

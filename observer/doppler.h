@@ -10,3 +10,8 @@ constexpr double light_speed = 299792.458;   // km/s, c
 // to send so that the satellite hears its uplink `f`, f / (1 - rrate / c).
 double downlink_received(double f, double rrate);
 double uplink_to_send(double f, double rrate);
+// The same the other way, for a frequency read back from a radio's dial:
+// the downlink at the satellite that is received as `f`, f / (1 - rrate /
+// c); and the uplink the satellite hears when `f` is sent, f (1 - rrate / c).
+double downlink_at_satellite(double f, double rrate);
+double uplink_heard(double f, double rrate);

@@ -22,6 +22,7 @@
 #include "console/inputs/satlist.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"
+#include "console/inputs/transponders.h"
 #include "console/passlist/passlist.h"
 #include "console/table/bell.h"
 #include "console/table/cycle.h"
@@ -53,6 +54,7 @@ void (*const resets[])(void) = {
     clock_reset, earth_reset, look_reset, passes_reset,
     link_reset, rotator_reset, radio_reset, control_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, report_reset, notice_reset,
+    transponders_reset,
     bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
     passlist_reset,
     conio_reset,
