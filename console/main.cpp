@@ -83,6 +83,9 @@ int main(int argc, char **argv)
     const time_t from = list_start(wall_seconds());
     load_elements(sat_id, said);
     load_transponders();
+    char state[folder_size];
+    state_folder(state, sizeof state);
+    control_state(state);
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : wall_seconds()));

@@ -63,6 +63,9 @@ static const char usage[] =
     "                      shift is followed (default both)\n"
     "      --radio-lo DOWN,UP   converters' frequencies (MHz) taken off what is\n"
     "                      sent and put back on what is read (9750,0)\n"
+    "      --offset DOWN,UP     the radio's calibration (Hz) on the downlink and\n"
+    "                      the uplink of the first transponder used, kept in\n"
+    "                      $XDG_STATE_HOME/birdwatch/offsets.dat\n"
     "      --passes        print the passes of the coming hours and exit:\n"
     "                      one line a pass, in order of rise; no terminal needed\n"
     "      --hours N       the hours the list covers, 1 to 240 (default 24)\n"
@@ -130,6 +133,7 @@ static const struct {
     {"radio-vfos", 0, required_argument, take_radio_vfos, goes_on, "two of hamlib's VFO names, DOWN,UP, such as Sub,Main"},
     {"doppler", 0, required_argument, take_doppler, goes_on, "both, down, up or none"},
     {"radio-lo", 0, required_argument, take_radio_lo, goes_on, "two converters' frequencies in MHz, DOWN,UP, such as 9750,0"},
+    {"offset", 0, required_argument, take_offset, goes_on, "two offsets in Hz, DOWN,UP, each within 1000000 either way"},
     {"passes", 0, no_argument, take_passes, goes_on, nullptr},
     {"hours", 0, required_argument, take_hours, goes_on, "a whole number of hours from 1 to 240"},
     {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},

@@ -1,11 +1,13 @@
 #include "control/control.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include <poll.h>
 
 #include "control/link.h"
+#include "control/offsets.h"
 #include "control/pointing.h"
 #include "control/steer.h"
 #include "observer/clock.h"
@@ -110,6 +112,27 @@ int take_transponder(const char *value)
         return 0;
     snprintf(chosen_label, sizeof chosen_label, "%s", value);
     return 1;
+}
+
+int take_offset(const char *value)
+{
+    constexpr double largest_offset = 1e6;   // Hz: more is no calibration
+    char down[32], up[32];
+    double hz[2];
+    if (!pair_of(value, down, up, sizeof down) || !number_of(down, &hz[0]) || !number_of(up, &hz[1]))
+        return 0;
+    for (int k = 0; k < 2; k++) {
+        if (!(fabs(hz[k]) <= largest_offset))
+            return 0;
+        given_offset[k] = hz[k];
+    }
+    offset_given = 1;
+    return 1;
+}
+
+void control_state(const char *folder)
+{
+    offsets_open(folder);
 }
 
 int control_used(void)

@@ -16,6 +16,9 @@ int take_transponder(const char *value);    // a label: the one chosen first
 int take_radio_vfos(const char *value);     // DOWN,UP: hamlib's VFO names
 int take_doppler(const char *value);        // both, down, up or none
 int take_radio_lo(const char *value);       // DOWN,UP: MHz, 0 or more
+int take_offset(const char *value);         // DOWN,UP: Hz
+// The state folder, where the radio's offsets are kept: read now.
+void control_state(const char *folder);
 // Whether a rotator or a radio was given.
 int control_used(void);
 

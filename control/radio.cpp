@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "control/link.h"
+#include "control/offsets.h"
 #include "control/pointing.h"
 #include "control/steer.h"
 #include "observer/doppler.h"
@@ -74,12 +75,15 @@ static double up_turn;            // Hz: a turn of the uplink dial, with one upl
 static double offset[sides];      // Hz: the operator's calibration of each receiver
 static char problem[command_size + 32];
 static char vfo_notice[2 * vfo_size + 48];       // --radio-vfos that cannot be served
+static char store_problem[96];    // the offsets could not be written
 
 // --radio-vfos, --doppler, --radio-lo
 char radio_vfo[sides][vfo_size];
 int doppler_sides = doppler_down | doppler_up;
 double radio_lo[sides];
 int radio_step_given;
+int offset_given;
+double given_offset[sides];
 
 // Whether the downlink and the uplink go to receivers of their own.
 static int two_receivers(void)
@@ -303,6 +307,12 @@ static int send_setup(long now_ms)
     return 0;
 }
 
+static void keep_offsets(void)
+{
+    const char *why = offsets_keep(followed.name, in_use.label, offset[rx], offset[tx]);
+    snprintf(store_problem, sizeof store_problem, "%s", why);
+}
+
 // The transponder k of the followed satellite (-1: sat-id.dat's
 // frequencies) taken into use: tuned to its downlink's middle, its stored
 // offsets, its mode and tone to send.
@@ -319,6 +329,14 @@ static void choose(int k)
     at_down = (in_use.down_low + in_use.down_high) / 2;
     up_turn = 0;
     offset[rx] = offset[tx] = 0;
+    if (chosen >= 0)
+        offsets_of(followed.name, in_use.label, &offset[rx], &offset[tx]);
+    if (chosen >= 0 && offset_given) {   // --offset: for the first transponder in use
+        offset_given = 0;
+        offset[rx] = given_offset[rx];
+        offset[tx] = given_offset[tx];
+        keep_offsets();
+    }
     for (auto &d : side)
         d.have = 0;
     setup_due = mode_rx_due | mode_tx_due | tone_due | tone_on_due;
@@ -418,9 +436,11 @@ int radio_key(int key)
         return 1;
     case '[': case ']':
         offset[tx] += key == ']' ? offset_key_hz : -offset_key_hz;
+        keep_offsets();
         return 1;
     case '{': case '}':
         offset[rx] += key == '}' ? offset_key_hz : -offset_key_hz;
+        keep_offsets();
         return 1;
     default:
         return 0;
@@ -447,7 +467,7 @@ void radio_status(char *out, int size)
 {
     const char *trouble = link_problem(link_radio);
     if (!trouble[0])
-        trouble = problem[0] ? problem : vfo_notice;
+        trouble = problem[0] ? problem : vfo_notice[0] ? vfo_notice : store_problem;
     if (trouble[0]) {
         snprintf(out, (size_t)size, "Radio %s: %s", link_where(link_radio), trouble);
         return;
@@ -486,6 +506,9 @@ void radio_reset(void)
     offset[rx] = offset[tx] = 0;
     memset(problem, 0, sizeof problem);
     memset(vfo_notice, 0, sizeof vfo_notice);
+    memset(store_problem, 0, sizeof store_problem);
+    offset_given = 0;
+    given_offset[rx] = given_offset[tx] = 0;
     memset(radio_vfo, 0, sizeof radio_vfo);
     doppler_sides = doppler_down | doppler_up;
     radio_lo[rx] = radio_lo[tx] = 0;

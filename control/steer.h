@@ -34,6 +34,9 @@ extern char radio_vfo[2][vfo_size];
 extern int doppler_sides;
 extern double radio_lo[2];
 extern int radio_step_given;
+// --offset: the calibration of the first transponder used, Hz.
+extern int offset_given;
+extern double given_offset[2];
 
 void rotator_run(long now_ms);
 // The rotator's part of the status line.

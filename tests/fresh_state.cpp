@@ -35,6 +35,7 @@
 #include "console/terminal/conio.h"
 #include "control/control.h"
 #include "control/link.h"
+#include "control/offsets.h"
 #include "control/steer.h"
 #include "model/constants.h"
 #include "model/sgp.h"
@@ -52,7 +53,7 @@ namespace {
 void (*const resets[])(void) = {
     constants_reset, sgp_reset, sgp4_reset, step_reset,
     clock_reset, earth_reset, look_reset, passes_reset,
-    link_reset, rotator_reset, radio_reset, control_reset,
+    link_reset, offsets_reset, rotator_reset, radio_reset, control_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, report_reset, notice_reset,
     transponders_reset,
     bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,

@@ -159,7 +159,7 @@ static const char *read_line(char *line, entry *e, int *blank)
     if (n == 0)
         return "";
     if (n != fields)
-        return "9 words are wanted: satellite, label, 4 edges, inv or norm, mode, tone";
+        return "9 words are wanted";
     *e = {};
     name_satellite(e, word[0]);
     e->hand_made = 1;
