@@ -10,6 +10,9 @@ Binds a free port and writes it to PORT-FILE.  Modes:
   cut      answers the first command with half a line, then closes
   slow     answers like a dummy rotator, each answer SECONDS late (default 0.5)
   log      answers like a dummy rotator at once
+  vfo-rprt a radio daemon run with --vfo (\chk_vfo 1, Sub and Main listed)
+           that answers every other command with RPRT -1
+  vfo-short  the same with no Sub in its \get_vfo_list, RPRT 0 to the rest
 LOG, when given, gets every command line received, one a line.  Ends by
 itself after 10 minutes.
 """
@@ -35,6 +38,17 @@ def answer(line, state):
     return ['RPRT 0']
 
 
+def radio_answer(line, mode):
+    """What a radio daemon run with --vfo answers in the modes vfo-*."""
+    if line == '\\chk_vfo':
+        return ['1']
+    if line == '\\get_vfo_list':
+        return ['VFOA VFOB Main' if mode == 'vfo-short' else 'VFOA VFOB Sub Main']
+    if mode == 'vfo-rprt':
+        return ['RPRT -1']
+    return ['145800000'] if line.split()[0] == 'f' else ['RPRT 0']
+
+
 def serve(conn, mode, log, delay):
     state = {'az': 0.0, 'el': 0.0}
     buffer = b''
@@ -54,6 +68,8 @@ def serve(conn, mode, log, delay):
                     continue
                 if mode == 'rprt':
                     conn.sendall(b'RPRT -1\n')
+                elif mode.startswith('vfo-'):
+                    conn.sendall(''.join(a + '\n' for a in radio_answer(line, mode)).encode())
                 elif mode == 'cut':
                     conn.sendall(b'12')
                     time.sleep(0.2)
