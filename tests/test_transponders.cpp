@@ -48,6 +48,7 @@ TEST(Transponders, EachBadLineIsNamedAndTheGoodOnesLoad)
         {"RS-44 SSB 435.610 435.670 145.935 145.995 inv USB", "9 words are wanted"},
         {"RS-44 SSB 435.610 435.670 145.935 145.995 inv USB - extra", "9 words are wanted"},
         {"RS-44 SSB-TRANSPONDER-LONG 435.610 435.670 145.935 145.995 inv USB -", "the label is too long"},
+        {"RS-44 S\xc3\x9f" "B 435.610 435.670 145.935 145.995 inv USB -", "the label is not plain ASCII"},
         {"RS-44 SSB 435,610 435.670 145.935 145.995 inv USB -", "a frequency is not a number of MHz"},
         {"RS-44 SSB 4.3561e2 435.670 145.935 145.995 inv USB -", "a frequency is not a number of MHz"},
         {"RS-44 SSB -435.610 435.670 145.935 145.995 inv USB -", "a frequency is not a number of MHz"},

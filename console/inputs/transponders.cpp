@@ -166,6 +166,9 @@ static const char *read_line(char *line, entry *e, int *blank)
     transponder &t = e->t;
     if (strlen(word[1]) >= sizeof t.label)
         return "the label is too long";
+    for (const char *c = word[1]; *c; c++)   // row 17 shows it as it is
+        if ((unsigned char)*c <= ' ' || (unsigned char)*c >= 127)
+            return "the label is not plain ASCII";
     snprintf(t.label, sizeof t.label, "%s", word[1]);
     const char *wrong = edges(word[2], word[3], &t.down_low, &t.down_high);
     if (!wrong[0])
@@ -400,6 +403,16 @@ int transponders_of(const char *padded, long number, transponder *out, int room)
         if (of_it(table[k]) && table[k].hand_made == hand_made)
             out[n++] = table[k].t;
     return n;
+}
+
+int transponders_kept(void)
+{
+    return entries;
+}
+
+const transponder &transponder_kept(int k)
+{
+    return table[k].t;
 }
 
 void transponders_reset(void)

@@ -29,6 +29,9 @@ int read_transponders(FILE *f, const char *name);
 // pads and cuts it) of catalogue `number`: up to `room` into `out`, in the
 // files' order; a satellite that a hand-made file gives any has only those.
 int transponders_of(const char *padded, long number, transponder *out, int room);
+// Every entry kept, in the files' order: for the fuzzer.
+int transponders_kept(void);
+const transponder &transponder_kept(int k);
 // What a mode is as hamlib names it: "" when hamlib knows no such mode.
 // FMN is taken as FM.
 const char *hamlib_mode(const char *word);
