@@ -75,7 +75,7 @@ static double up_turn;            // Hz: a turn of the uplink dial, with one upl
 static double offset[sides];      // Hz: the operator's calibration of each receiver
 static char problem[command_size + 32];
 static char vfo_notice[2 * vfo_size + 48];       // --radio-vfos that cannot be served
-static char store_problem[96];    // the offsets could not be written
+static char store_problem[part_size];   // the offsets could not be written
 
 // --radio-vfos, --doppler, --radio-lo
 char radio_vfo[sides][vfo_size];

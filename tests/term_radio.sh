@@ -201,7 +201,7 @@ fault "a silent daemon" "^Radio localhost:$port: no answer, trying again *$"
 # --- the keys are the radio's only with a transponder in use
 start_rig --vfo
 start "$(run_radio --radio "$rig" --follow LIN --transponders none.dat home.qth)" "$radio"
-check "a transponder file that is not there is said" shows 'Cannot read none.dat'
+check "a transponder file that is not there is said" within shows 'Cannot read none.dat'
 check "without a transponder: sat-id.dat's downlink" within row_matches 17 '^Radio 435\.6[0-9]{4} *$'
 tm send-keys -t "$pane" T
 check "  and T quits, as every other key" within shows 'status=0'
