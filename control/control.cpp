@@ -20,7 +20,7 @@ constexpr long long max_radio_step = 1000000;  // Hz
 constexpr int status_width = 80;               // row 17's columns
 constexpr double highest_lo_mhz = 1e6;         // as sat-id.dat's frequencies
 
-followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {}, 0, 0};
+followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {}, 0, 0};
 double rotator_step = default_rotator_step;
 long long radio_step = default_radio_step;
 char chosen_label[label_size];
@@ -156,6 +156,7 @@ void control_follow(int index, const char *name, double downlink, double uplink)
         return;
     snprintf(followed.name, sizeof followed.name, "%s", trimmed);
     followed.where_known = 0;
+    followed.no_position = 0;
     followed.plan.known = 0;
     followed.trans_count = 0;
     followed.trans_serial++;
@@ -190,13 +191,22 @@ int control_key(int key)
     return link_used(link_radio) && radio_key(key);
 }
 
-void control_where(int up, double az, double el, double rrate)
+void control_where(const control_look &look)
 {
-    followed.up = up != 0;
-    followed.az = az;
-    followed.el = el;
-    followed.rrate = rrate;
+    followed.at = look.at;
+    followed.up = look.up != 0;
+    followed.az = look.az;
+    followed.el = look.el;
+    followed.rrate = look.rrate;
+    followed.rrate_change = look.rrate_change;
     followed.where_known = 1;
+    followed.no_position = 0;
+}
+
+void control_no_position(void)
+{
+    followed.where_known = 0;
+    followed.no_position = followed.index >= 0;
 }
 
 void control_pass(const pass_plan *plan)
@@ -217,16 +227,15 @@ void control_step(void)
 const char *control_status(void)
 {
     char rotator[part_size] = "", radio[part_size] = "";
+    long now = monotonic_ms();
     if (link_used(link_rotator))
-        rotator_status(rotator, sizeof rotator);
+        rotator_status(rotator, sizeof rotator, now);
     if (link_used(link_radio))
         radio_status(radio, sizeof radio);
     // Each device writes its own part.  When both do not fit, the rotator
-    // says only where the antenna is.
-    double az, el;
-    if (rotator[0] && radio[0] && (int)(strlen(rotator) + 2 + strlen(radio)) > status_width &&
-        rotator_at(&az, &el))
-        snprintf(rotator, sizeof rotator, "Rot %.1f %.1f", az, el);
+    // says only where the antenna is, or why that is not known.
+    if (rotator[0] && radio[0] && (int)(strlen(rotator) + 2 + strlen(radio)) > status_width)
+        rotator_brief(rotator, sizeof rotator, now);
     snprintf(status, sizeof status, "%s%s%s", rotator, rotator[0] && radio[0] ? "  " : "", radio);
     return status;
 }
@@ -243,7 +252,7 @@ int control_followed(void)
 
 int control_rotator_at(double *az, double *el)
 {
-    return rotator_at(az, el);
+    return rotator_at(az, el, monotonic_ms());
 }
 
 int control_fill(struct pollfd *fds, int room)

@@ -14,6 +14,7 @@
 #include "control/offsets.h"
 #include "control/pointing.h"
 #include "control/steer.h"
+#include "observer/clock.h"
 #include "observer/doppler.h"
 
 constexpr long read_every_ms = 1000;  // each dial read this often
@@ -21,6 +22,10 @@ constexpr long dial_fresh_ms = 100;   // a read this recent stands for the dial 
 constexpr int command_size = 64;
 constexpr int recent_sent = 4;        // values sent that a lagging radio may still show
 constexpr double offset_key_hz = 50;  // what [ ] { } move an offset by
+// Seconds: a look is carried forward to the moment of sending by at most
+// this; the next frame's look comes within 40 ms, so that only a frame held
+// up (or a clock stepped) reaches it.
+constexpr double longest_lead_s = 1;
 // Hz: a read-back outside 0..this is no frequency a radio holds (a daemon
 // gone wrong), not a turn of the dial; it also keeps the cast to whole Hz
 // and the offset's sums within a long long.
@@ -121,9 +126,25 @@ static int has_band(double low, double high)
     return high > low;
 }
 
+// The range rate at this moment, from the last look: a frequency goes out
+// at an answer's arrival or a frame's step, up to a frame after the look,
+// and is computed for then.
+static double rrate_now(void)
+{
+    timespec w = wall_time();
+    double lead = (double)w.tv_sec + (double)w.tv_nsec / 1e9 - followed.at;
+    if (!(lead > 0))
+        lead = 0;   // a clock set back
+    if (lead > longest_lead_s)
+        lead = longest_lead_s;
+    return range_rate_after(followed.rrate, followed.rrate_change, lead);
+}
+
+// Side s's frequency `f` at the satellite as sent to the radio now, and the
+// other way for a dial read now: each with the range rate of this moment.
 static double dopplered(int s, double f)
 {
-    double rr = followed.rrate;
+    double rr = rrate_now();
     if (s == rx)
         return doppler_sides & doppler_down ? downlink_received(f, rr) : f;
     return doppler_sides & doppler_up ? uplink_to_send(f, rr) : f;
@@ -131,7 +152,7 @@ static double dopplered(int s, double f)
 
 static double undopplered(int s, double f)
 {
-    double rr = followed.rrate;
+    double rr = rrate_now();
     if (s == rx)
         return doppler_sides & doppler_down ? downlink_at_satellite(f, rr) : f;
     return doppler_sides & doppler_up ? uplink_heard(f, rr) : f;
@@ -470,6 +491,10 @@ void radio_status(char *out, int size)
         trouble = problem[0] ? problem : vfo_notice[0] ? vfo_notice : store_problem;
     if (trouble[0]) {
         snprintf(out, (size_t)size, "Radio %s: %s", link_where(link_radio), trouble);
+        return;
+    }
+    if (followed.index >= 0 && followed.no_position) {
+        snprintf(out, (size_t)size, "Radio %s no position", followed.name);
         return;
     }
     char f[sides][24] = {"", ""};

@@ -11,7 +11,9 @@ struct followed_state {
     unsigned serial;  // goes up whenever another satellite is followed
     double downlink, uplink;   // Hz, 0 none
     int where_known, up;
-    double az, el, rrate;
+    int no_position;   // the model gave none at the last look
+    double at;         // the look's moment, seconds since 1970, UTC
+    double az, el, rrate, rrate_change;
     pass_plan plan;
     unsigned plan_serial;   // goes up with every new plan
     transponder trans[transponders_per_satellite];
@@ -38,10 +40,16 @@ extern int radio_step_given;
 extern int offset_given;
 extern double given_offset[2];
 
+// `now_ms` is monotonic.
 void rotator_run(long now_ms);
 // The rotator's part of the status line.
-void rotator_status(char *out, int size);
-int rotator_at(double *az, double *el);
+void rotator_status(char *out, int size, long now_ms);
+// The same shrunk, for a row 17 that cannot hold both devices' parts: where
+// the antenna is, "Rot AZ EL", or why that is not known ("Rot: RPRT -11 to
+// p"); 0, `out` untouched, when there is nothing to shrink (no read yet, a
+// fault of the connection or of a command, which stays whole).
+int rotator_brief(char *out, int size, long now_ms);
+int rotator_at(double *az, double *el, long now_ms);
 void radio_run(long now_ms);
 void radio_status(char *out, int size);
 int radio_key(int key);

@@ -25,3 +25,8 @@ double uplink_heard(double f, double rrate)
 {
     return f * factor(rrate);
 }
+
+double range_rate_after(double rrate, double change, double dt)
+{
+    return rrate + change * dt;
+}

@@ -15,3 +15,9 @@ double uplink_to_send(double f, double rrate);
 // c); and the uplink the satellite hears when `f` is sent, f (1 - rrate / c).
 double downlink_at_satellite(double f, double rrate);
 double uplink_heard(double f, double rrate);
+// The range rate `dt` seconds after a moment at which it was `rrate` and
+// changed by `change` km/s per second: rrate + change dt.  The change itself
+// varies slowly (for a low orbit by some mm/s per second squared at the
+// closest approach), so that over a second this is within mm/s of the
+// model's value: what makes a frequency the one of the moment it is sent.
+double range_rate_after(double rrate, double change, double dt);

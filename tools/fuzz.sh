@@ -23,6 +23,12 @@ done
 # The transponder files: the example's, and a SatNOGS list.
 cp example/transponders.dat "$out/corpus/seed-transponders"
 cp tests/transponders/satnogs.json "$out/corpus/seed-satnogs"
+# The files of tests/fuzz: starts like another format's, lone CR line ends,
+# many columns, values cut by a comment, fields out of range, offsets and a
+# leap second in epochs.
+for file in tests/fuzz/*; do
+    { printf 'ISS 25544 145.8 437.8\nCSS 48274\nHST 20580\0'; cat "$file"; } > "$out/corpus/seed-$(basename "$file")"
+done
 # Sets that do not pair up, and lines padded far past their fields.
 { printf 'ISS 25544\nCSS 48274\n\0'; sed -n 2p example/keps.dat; sed -n 4,6p example/keps.dat
   sed -n 2p example/keps.dat; sed -n 5p example/keps.dat

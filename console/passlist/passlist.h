@@ -25,6 +25,11 @@ int take_min_elevation(const char *value);
 // and time, from 1970 to 2099.
 int take_start(const char *value);
 
+// --format: text (the lines below), csv (a header line of the columns,
+// then one record a line) or json (an array of objects).
+enum list_format_id { format_text, format_csv, format_json, list_formats };
+int take_format(const char *value);
+
 // Where the list starts: the --start time, else `now`.
 time_t list_start(time_t now);
 // Prints the header and the list from `from` on `out`, from the last good
@@ -32,5 +37,9 @@ time_t list_start(time_t now);
 long print_passes(FILE *out, time_t from);
 // One pass's line (no line end) of satellite `name` into `line`.
 void pass_line(char *line, int size, const char *name, const pass_times *pass, char seen);
+
+// Pass `pass` of satellite i (seen as `seen`) as one record of the chosen
+// format on `out`; `first` for the first record of the list.
+void pass_record(FILE *out, int i, const pass_times *pass, char seen, int first);
 
 void passlist_reset(void);   // back to the state at start, for tests

@@ -197,7 +197,11 @@ static void show_name(const char *station)
 }
 
 // Row 1, columns 42 to 80: the station in use, latitude with N or S,
-// longitude from -180 to 180 with E or W, height in km.
+// longitude from -180 to 180 with E or W, height in km.  Each keeps its
+// first column blank; a terminal too narrow for one of them, with its letter
+// or unit, shows none of it.
+static const int coordinate_ends[] = {51, 63, 74};   // the last columns of latitude, longitude, height
+
 static void show_coordinates(double lat, double lon, double h)
 {
     double east = fmod(lon, 360);   // degrees
@@ -212,9 +216,14 @@ static void show_coordinates(double lat, double lon, double h)
     char ns = lat < 0 && !shows_zero(tlat) ? 'S' : 'N';
     char ew = east < 0 && !shows_zero(tlon) ? 'W' : 'E';
     snprintf(line, sizeof line, "%s %c %s %c %s km", tlat, ns, tlon, ew, th);
+    int shown = 0, cols = shown_cols();
+    for (int end : coordinate_ends)
+        if (end <= cols)
+            shown = end - coordinates_left + 1;
+    line[shown] = '\0';
     normvideo();
     window(coordinates_left, 1, table_cols, 1);
-    cprintf("%-*.*s", table_cols - coordinates_left + 1, table_cols - coordinates_left + 1, line);
+    cprintf("%-*.*s", right_width, right_width, line);
 }
 
 // Row 3: the run-time message that stands first, cut at column 80.
@@ -231,7 +240,8 @@ void show_changes(void)
 {
     int cols, rows;
     console_size(&cols, &rows);
-    if (!drawn || cols != drawn_cols) {
+    const int resized = cols != drawn_cols;
+    if (!drawn || resized) {
         char line[line_size];
         right_part(line, cols, -1, 0);
         normvideo();
@@ -247,7 +257,7 @@ void show_changes(void)
         show_notice();
         drawn_notice = notice_version();
     }
-    if (!drawn || station_version() != drawn_station) {
+    if (!drawn || resized || station_version() != drawn_station) {
         double lat, lon, h;
         station_values(&lat, &lon, &h);
         show_coordinates(lat, lon, h);
