@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     // On a simulated clock the antenna and the radio are left alone unless
     // --live-control asks: the rotator and the radio given are dropped.
     if (!simulation_steers())
-        control_reset();
+        control_drop();
     if (choose_folder() != 0)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");

@@ -140,6 +140,11 @@ int control_used(void)
     return link_used(link_rotator) || link_used(link_radio);
 }
 
+void control_drop(void)
+{
+    link_reset();
+}
+
 void control_follow(int index, const char *name, double downlink, double uplink)
 {
     char trimmed[sizeof followed.name];

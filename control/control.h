@@ -21,6 +21,9 @@ int take_offset(const char *value);         // DOWN,UP: Hz
 void control_state(const char *folder);
 // Whether a rotator or a radio was given.
 int control_used(void);
+// The rotator and the radio given are let go, before anything was sent:
+// on a simulated clock that is not to steer them.
+void control_drop(void);
 
 constexpr int pass_samples = 240;   // points of a pass's path kept
 // The followed satellite's pass under way, or else its next one: rise and

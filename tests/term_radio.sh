@@ -26,9 +26,9 @@ start_rig() {   # start_rig [--vfo]: its port in $rig
     daemons+=($!)
     within listening "$rig"
 }
-start_fake() {   # start_fake MODE: its port in $port
+start_fake() {   # start_fake MODE [LOG]: its port in $port
     rm -f "$work"/fake.port
-    "$python" "$here"/fake_daemon.py "$1" "$work"/fake.port "" &
+    "$python" "$here"/fake_daemon.py "$1" "$work"/fake.port "${2:-}" &
     daemons+=($!)
     within test -s "$work"/fake.port
     port=$(cat "$work"/fake.port)
@@ -197,6 +197,47 @@ fault "a VFO missing from \\get_vfo_list" "^Radio localhost:$port: VFO Sub is no
 start_fake silent
 start "$(run_radio --radio "$port" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
 fault "a silent daemon" "^Radio localhost:$port: no answer, trying again *$"
+
+# --- with a rotator too: when both parts do not fit, the rotator's shrinks
+# to where the antenna is, or to why that is not known
+for c in 'log|^Rot [0-9]+\.[0-9] -?[0-9]+\.[0-9]  Radio INV USB .* 30\.0/60 kHz *$' \
+         'pfail|^Rot: RPRT -11 to p  Radio INV USB .* 30\.0/60 kHz *$'; do
+    start_rig --vfo
+    start_fake "${c%%|*}"
+    start "$(run_radio --rotator "$port" --radio "$rig" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
+    check "a rotator (${c%%|*}) and a transponder: row 17's rotator part shrunk" within row_matches 17 "${c#*|}"
+    quit
+    stop_daemons
+done
+
+# --- a simulated clock: the radio is left alone, and T quits as every other
+# key; with --live-control the radio is tuned, + steps the clock and T the
+# transponder
+start_fake log "$work"/radio.log
+now_text=$(date -u '+%Y-%m-%d %H:%M:%S')
+start "$(run_radio --at "\"$now_text\"" --radio "$port" --follow LIN home.qth)" "$radio"
+check "a simulated clock: row 2 says so" within row_matches 2 'SIMULATED x1 *$'
+sleep 2
+check "  the radio is sent nothing" test ! -s "$work"/radio.log
+check "  and row 17 is blank" row_matches 17 '^ *$'
+tm send-keys -t "$pane" T
+check "  T quits" within shows 'status=0'
+stop_daemons
+start_rig --vfo
+start "$(run_radio --at "\"$now_text\"" --live-control --radio "$rig" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
+check "--live-control: the radio is tuned on the simulated clock" \
+    within row_matches 17 '^Radio INV USB 435\.6[0-9]{4} / 145\.96[0-9]{3} 30\.0/60 kHz *$'
+shown_s() { date -u -d "$(row 2 | cut -c6-33 | sed 's/ UTC//')" +%s; }
+before=$(shown_s)
+tm send-keys -t "$pane" +
+stepped() { [ $(( $(shown_s) - before )) -ge 60 ]; }
+check "  + steps the clock a minute" within stepped
+check "  and leaves the transponder" row_matches 17 '^Radio INV USB '
+tm send-keys -t "$pane" T
+check "  T takes the next transponder" within row_matches 17 '^Radio NORM USB .* 30\.0/60 kHz *$'
+check "  and the program goes on" not_ended
+quit
+stop_daemons
 
 # --- the keys are the radio's only with a transponder in use
 start_rig --vfo
