@@ -24,6 +24,7 @@
 #include "console/table/screen.h"
 #include "console/table/simulated.h"
 #include "console/inputs/station.h"
+#include "console/inputs/transponders.h"
 #include "console/terminal/backend.h"
 
 // Opens the data folder's file `name`, or ends the program saying why.
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     // On a simulated clock the antenna and the radio are left alone unless
     // --live-control asks: the rotator and the radio given are dropped.
     if (!simulation_steers())
-        control_reset();
+        control_drop();
     if (choose_folder() != 0)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
@@ -96,6 +97,10 @@ int main(int argc, char **argv)
     // A list of days to come judges the sets' epochs at its start.
     judge_epochs_at(list_passes ? from : 0);
     load_elements(sat_id, said);
+    load_transponders();
+    char state[folder_size];
+    state_folder(state, sizeof state);
+    control_state(state);
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : wall_seconds()));

@@ -16,6 +16,7 @@
 #include "console/inputs/elements.h"
 #include "console/passlist/passlist.h"
 #include "console/inputs/report.h"
+#include "console/inputs/transponders.h"
 
 const char *station_arg;
 
@@ -52,7 +53,23 @@ static const char usage[] =
     "      --follow NAME   the satellite of sat-id.dat they follow (default:\n"
     "                      the passes as they come)\n"
     "      --rotator-step DEG   move the antenna when off by more (default 2)\n"
-    "      --radio-step HZ      retune when a frequency moved by HZ (default 10)\n"
+    "      --radio-step HZ      retune when a frequency moved by HZ (default: by\n"
+    "                      the mode, 20 for SSB and CW, 500 for FM, else 10)\n"
+    "      --transponders FILE  the satellites' transponders from FILE instead\n"
+    "                      of transponders.dat (hand-made, or SatNOGS's JSON\n"
+    "                      list of transmitters); given again, from every FILE\n"
+    "      --transponder LABEL  the transponder used first, when the followed\n"
+    "                      satellite has one of that label\n"
+    "      --radio-vfos DOWN,UP the radio's receivers for the downlink and the\n"
+    "                      uplink, as hamlib names them (Sub,Main; VFOA,VFOB):\n"
+    "                      rigctld must run with --vfo\n"
+    "      --doppler SIDES both, down, up or none: the sides whose Doppler\n"
+    "                      shift is followed (default both)\n"
+    "      --radio-lo DOWN,UP   converters' frequencies (MHz) taken off what is\n"
+    "                      sent and put back on what is read (9750,0)\n"
+    "      --offset DOWN,UP     the radio's calibration (Hz) on the downlink and\n"
+    "                      the uplink of the first transponder used, kept in\n"
+    "                      $XDG_STATE_HOME/birdwatch/offsets.dat\n"
     "      --passes        print the passes of the coming hours and exit:\n"
     "                      one line a pass, in order of rise; no terminal needed\n"
     "      --hours N       the hours the list covers, 1 to 240 (default 24)\n"
@@ -76,8 +93,9 @@ static const char usage[] =
     "\n"
     "Keys: cursor up / down move the table by one satellite, page up / down\n"
     "by twelve; Ctrl-Z suspends; on a clock that --at or --speed set, + and -\n"
-    "step it a minute, > and < an hour, = back to now; any other key quits.\n"
-    "See birdwatch(1).\n";
+    "step it a minute, > and < an hour, = back to now; with --radio and a\n"
+    "transponder in use, T the next transponder, [ ] the uplink's offset, { }\n"
+    "the downlink's; any other key quits.  See birdwatch(1).\n";
 
 // Each option's value goes to the module that uses it; a taker returns 0
 // when the value is one the option cannot take.
@@ -125,6 +143,12 @@ static const struct {
     {"follow", 0, required_argument, take_follow, goes_on, "the name of a satellite of sat-id.dat"},
     {"rotator-step", 0, required_argument, take_rotator_step, goes_on, "degrees, more than 0 and up to 90"},
     {"radio-step", 0, required_argument, take_radio_step, goes_on, "whole Hz, from 1 to 1000000"},
+    {"transponders", 0, required_argument, take_transponders, goes_on, "the name of a file (at most 4 of them)"},
+    {"transponder", 0, required_argument, take_transponder, goes_on, "a transponder's label, one word of at most 15 characters"},
+    {"radio-vfos", 0, required_argument, take_radio_vfos, goes_on, "two of hamlib's VFO names, DOWN,UP, such as Sub,Main"},
+    {"doppler", 0, required_argument, take_doppler, goes_on, "both, down, up or none"},
+    {"radio-lo", 0, required_argument, take_radio_lo, goes_on, "two converters' frequencies in MHz, DOWN,UP, such as 9750,0"},
+    {"offset", 0, required_argument, take_offset, goes_on, "two offsets in Hz, DOWN,UP, each within 1000000 either way"},
     {"passes", 0, no_argument, take_passes, goes_on, nullptr},
     {"hours", 0, required_argument, take_hours, goes_on, "a whole number of hours from 1 to 240"},
     {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},

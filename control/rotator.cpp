@@ -259,6 +259,21 @@ void rotator_status(char *out, int size, long now_ms)
         snprintf(out, (size_t)size, "Rotator %s %.1f %.1f%s", followed.name, sent_az, sent_el, at);
 }
 
+int rotator_brief(char *out, int size, long now_ms)
+{
+    // A fault of the connection or of a command stays whole.
+    if (link_problem(link_rotator)[0] || problem[0] || !started)
+        return 0;
+    const char *lost = followed.index >= 0 && followed.no_position ? " no position" : "";
+    if (read_problem[0])
+        snprintf(out, (size_t)size, "Rot%s: %s", lost, read_problem);
+    else if (read_fresh(now_ms))
+        snprintf(out, (size_t)size, "Rot%s %.1f %.1f", lost, read_az, read_el);
+    else
+        return 0;
+    return 1;
+}
+
 void rotator_reset(void)
 {
     session = 0;

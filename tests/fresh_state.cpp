@@ -22,6 +22,7 @@
 #include "console/inputs/satlist.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"
+#include "console/inputs/transponders.h"
 #include "console/passlist/passlist.h"
 #include "console/table/announce.h"
 #include "console/table/bell.h"
@@ -38,6 +39,7 @@
 #include "control/hooks.h"
 #include "control/udp.h"
 #include "control/link.h"
+#include "control/offsets.h"
 #include "control/steer.h"
 #include "model/constants.h"
 #include "model/sgp.h"
@@ -55,8 +57,9 @@ namespace {
 void (*const resets[])(void) = {
     constants_reset, sgp_reset, sgp4_reset, step_reset,
     clock_reset, earth_reset, look_reset, passes_reset,
-    link_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
+    link_reset, offsets_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, report_reset, notice_reset,
+    transponders_reset,
     bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
     announce_reset, simulated_reset,
     passlist_reset,

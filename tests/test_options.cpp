@@ -157,6 +157,13 @@ TEST_F(Options, EveryNumberReadAlike)
                 EXPECT_EQ(parse({std::string("--") + option + "=127.0.0.1:" + f.value}).status, 2);
                 EXPECT_EQ(parse({std::string("--") + option + "=" + f.value}).status, 2);
             }
+    // So do the pairs, in either place.
+    for (const char *option : {"radio-lo", "offset"})
+        for (const auto &f : forms)
+            for (const std::string &pair : {std::string(f.value) + ",0", "0," + std::string(f.value)}) {
+                SCOPED_TRACE(std::string("--") + option + "='" + pair + "'");
+                EXPECT_EQ(parse({std::string("--") + option + "=" + pair}).status, f.taken ? -1 : 2);
+            }
 }
 
 TEST_F(Options, HelpAndVersionEndTheProgram)

@@ -13,6 +13,7 @@
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
+#include "console/inputs/transponders.h"
 #include "console/table/path.h"
 
 constexpr int given_size = 64;
@@ -158,6 +159,16 @@ int choose_followed(const follow_view &v, int keep)
     return best;
 }
 
+// Satellite i to the control: its frequencies and its transponders.
+static void hand_over(int i)
+{
+    control_follow(i, bird[i].name, freq[i] * mhz, uplink[i] * mhz);
+    transponder list[transponders_per_satellite];
+    int e = catalogue_entry(i);
+    int n = transponders_of(bird[i].name, e >= 0 ? list_bird[e].id : 0, list, transponders_per_satellite);
+    control_transponders(list, n);
+}
+
 void follow_forget(void)
 {
     follow_known();
@@ -173,7 +184,7 @@ void follow_forget(void)
         if (strcmp(bird[i].name, followed_name) == 0)
             current = i;
     if (current >= 0)
-        control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
+        hand_over(current);
 }
 
 void follow_step(timespec now)
@@ -204,7 +215,7 @@ void follow_step(timespec now)
         current = chosen;
         if (current >= 0) {
             snprintf(followed_name, sizeof followed_name, "%s", bird[current].name);
-            control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
+            hand_over(current);
         } else {
             control_follow(-1, "", 0, 0);
         }

@@ -404,6 +404,8 @@ void keep_page_full(int *offset, int count)
 
 int handle_key(int keycode, int *offset, int count)
 {
+    if (control_key(keycode))
+        return 0;
     int end = 1;
     for (const auto &s : scroll_keys)
         if (keycode == s.code) {
