@@ -12,6 +12,7 @@
 #include "console/inputs/elements.h"
 #include "console/passlist/passlist.h"
 #include "console/inputs/report.h"
+#include "console/inputs/station.h"
 
 const char *station_arg;
 
@@ -57,6 +58,8 @@ static const char usage[] =
     "                      (default: now)\n"
     "      --bell          ring the terminal's bell when a satellite of the\n"
     "                      page rises\n"
+    "      --locator LOC   the station is the middle of the Maidenhead square\n"
+    "                      LOC (4, 6, 8 or 10 characters), instead of a file\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -114,10 +117,28 @@ static const struct {
     {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},
     {"start", 0, required_argument, take_start, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
     {"bell", 0, no_argument, take_bell, goes_on, nullptr},
+    {"locator", 0, required_argument, take_locator, goes_on, "a Maidenhead locator of 4, 6, 8 or 10 characters"},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };
 constexpr int option_count = sizeof options / sizeof options[0];
+
+// Takers that can say more of why they refused a value: that reason
+// follows the value in the message.
+static const struct {
+    int (*take)(const char *value);
+    const char *(*why)(void);
+} reasons[] = {
+    {take_locator, locator_fault},
+};
+
+static const char *reason_of(int (*take)(const char *))
+{
+    for (const auto &r : reasons)
+        if (r.take == take)
+            return r.why();
+    return nullptr;
+}
 
 static int usage_fault(void)
 {
@@ -174,8 +195,10 @@ int parse_options(int argc, char **argv)
             return usage_fault();
         if (!options[k].take(optarg)) {
             char shown[value_size];
-            fprintf(stderr, "birdwatch: --%s takes %s, not %s\n", options[k].name, options[k].takes,
-                    optarg[0] ? printable(optarg, shown, sizeof shown) : "an empty value");
+            const char *why = reason_of(options[k].take);
+            fprintf(stderr, "birdwatch: --%s takes %s, not %s%s%s\n", options[k].name, options[k].takes,
+                    optarg[0] ? printable(optarg, shown, sizeof shown) : "an empty value", why ? ": " : "",
+                    why ? why : "");
             return usage_fault();
         }
         if (options[k].after == ends)
@@ -187,6 +210,10 @@ int parse_options(int argc, char **argv)
             return usage_fault();
         }
         station_arg = argv[optind];
+    }
+    if (station_arg && locator_given()) {
+        fputs("birdwatch: a station file and --locator both given\n", stderr);
+        return usage_fault();
     }
     return -1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/inputs/folder.h"
+#include "console/inputs/station.h"
 #include "console/options.h"
 #include "model/constants.h"
 
@@ -172,4 +173,30 @@ TEST_F(Options, ParsedAgainFromTheStart)
     EXPECT_EQ(p.status, -1);
     EXPECT_EQ(p.station, "a.qth");
     EXPECT_EQ(orbit_model, model_sgp4);
+}
+
+TEST_F(Options, LocatorsRefusedByTheirBadCharacter)
+{
+    const struct {
+        std::vector<std::string> line;
+        const char *message;   // nullptr: taken
+    } cases[] = {
+        {{"--locator", "IM99sc"}, nullptr},
+        {{"--locator=io91WM48"}, nullptr},
+        {{"--locator", "IM9xsc"},
+         "birdwatch: --locator takes a Maidenhead locator of 4, 6, 8 or 10 characters, not IM9xsc: "
+         "character 4 is 'x', not a digit\n"},
+        {{"--locator", "IM99s"},
+         "birdwatch: --locator takes a Maidenhead locator of 4, 6, 8 or 10 characters, not IM99s: "
+         "5 characters, not 4, 6, 8 or 10\n"},
+        {{"--locator", "IM99sc", "home.qth"}, "birdwatch: a station file and --locator both given\n"},
+    };
+    for (const auto &c : cases) {
+        station_reset();
+        SCOPED_TRACE(c.line.back());
+        parsed p = parse(c.line);
+        EXPECT_EQ(p.status, c.message ? 2 : -1);
+        EXPECT_EQ(p.err, c.message ? std::string(c.message) + try_help : "");
+    }
+    station_reset();
 }

@@ -342,11 +342,43 @@ TEST_F(Screen, RowOneShowsTheStationInUse)
     for (const auto &c : cases) {
         station_is(c.record);
         show_changes();
-        EXPECT_EQ(text_at(1, 42, 39), c.shown + std::string(39 - strlen(c.shown), ' ')) << c.record;
+        EXPECT_EQ(text_at(1, 42, 33), c.shown + std::string(33 - strlen(c.shown), ' ')) << c.record;
         EXPECT_EQ(text_at(1, 16, 8), "home.qth");
         EXPECT_EQ(text_at(1, 41, 1), " ");
     }
     station_is("52.2053 0.1218 0.02");
+}
+
+// Columns 75 to 80 of row 1: the locator of the station in use, however
+// it was given; shown whole or not at all.
+TEST_F(Screen, RowOneEndsWithTheStationsLocator)
+{
+    const struct {
+        const char *record;
+        int cols;
+        const char *shown;   // columns 75 to 80
+    } cases[] = {
+        {"52.2053 0.1218 0.02", 80, "JO02be"},
+        {"IM99sc 0.05", 80, "IM99sc"},
+        {"im99SC44aa", 80, "IM99sc"},
+        {"39.1042N 0.4583W 50m", 132, "IM99sc"},
+        {"-33.9 -18.4 -0.4", 80, "IF06tc"},
+        {"40 254.7 1.6", 80, "DN70ia"},   // east of 180: west
+        {"90 180 0", 80, "AR09ax"},       // the pole in the last square, 180 east as 180 west
+        {"52.2053 0.1218 0.02", 79, "      "},
+    };
+    station_is("0 0 0");
+    layout("home.qth");
+    for (const auto &c : cases) {
+        script_size(c.cols, 25);
+        station_is(c.record);
+        show_changes();
+        EXPECT_EQ(text_at(1, 75, 6), c.shown) << c.record << " at " << c.cols;
+    }
+    // Made wide enough again, it comes back.
+    script_size(80, 25);
+    show_changes();
+    EXPECT_EQ(text_at(1, 75, 6), "JO02be");
 }
 
 TEST(Printable, EveryCharacterIsOneColumn)

@@ -11,13 +11,24 @@ extern char station[station_size];
 // (a pipe), whose station was read once at start.
 extern FILE *qth;
 
-// Opens the station file named by the first argument, or else asked for on
+// With no argument and a locator given, takes the locator's station
+// (its text the station's name; no file is read).  Else opens the station
+// file named by the first argument, or else asked for on
 // `ask` and read from `in`, each name looked for as find_file does, until one
 // opens that begins with a station record that a station can have; says why
 // each one that does not is refused.  Ends the program with status 1 when the
 // input ends first.  A height above 9 km is taken, with a warning in the
 // start-up report.
 void select_station(int argc, char **argv, FILE *in, FILE *ask);
+
+// The taker of --locator: a Maidenhead locator of 4, 6, 8 or 10
+// characters (observer/locator.h), the station when no station file is
+// named, at sea level; 0 for one that is not, with why in locator_fault
+// (the position of the bad character, or the length).
+int take_locator(const char *value);
+const char *locator_fault(void);
+// Non-zero once --locator gave a station.
+int locator_given(void);
 
 // At most once for every new value of `now` (seconds), looks whether the
 // station file's name now refers to another file, as after an editor saved

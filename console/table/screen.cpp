@@ -9,6 +9,7 @@
 #include "model/constants.h"
 #include "observer/doppler.h"
 #include "observer/earth.h"
+#include "observer/locator.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
 #include "console/inputs/catalogue.h"
@@ -27,6 +28,7 @@ constexpr int number_size = 16;       // a number of the table and its end
 constexpr int name_cols = 40;         // row 1: the station's name, centred over columns 1 to 40
 constexpr int name_centre = 20;
 constexpr int coordinates_left = 42;  // row 1: the station's coordinates from here
+constexpr int locator_left = table_cols - locator_shown + 1;   // row 1: its locator, to column 80
 constexpr int notice_row = 3;         // what the program has to say while it tracks
 constexpr int header_row = 4;
 constexpr int right_left = 42;        // the first column of the values right of the table
@@ -217,6 +219,19 @@ static void show_coordinates(double lat, double lon, double h)
     cprintf("%-*.*s", table_cols - coordinates_left + 1, table_cols - coordinates_left + 1, line);
 }
 
+// Row 1, columns 75 to 80: the station's 6-character locator, shown whole
+// or not at all.
+static void show_locator(double lat, double lon)
+{
+    char text[locator_shown + 1];
+    locator_of(lat, lon, text);
+    if (shown_cols() < table_cols)
+        return;
+    normvideo();
+    window(locator_left, 1, table_cols, 1);
+    cprintf("%s", text);
+}
+
 // Row 3: the run-time message that stands first, cut at column 80.
 static void show_notice(void)
 {
@@ -231,6 +246,7 @@ void show_changes(void)
 {
     int cols, rows;
     console_size(&cols, &rows);
+    const int resized = cols != drawn_cols;   // row 1's locator may now fit, or no longer
     if (!drawn || cols != drawn_cols) {
         char line[line_size];
         right_part(line, cols, -1, 0);
@@ -247,10 +263,11 @@ void show_changes(void)
         show_notice();
         drawn_notice = notice_version();
     }
-    if (!drawn || station_version() != drawn_station) {
+    if (!drawn || station_version() != drawn_station || resized) {
         double lat, lon, h;
         station_values(&lat, &lon, &h);
         show_coordinates(lat, lon, h);
+        show_locator(lat, lon);
         drawn_station = station_version();
     }
     drawn = 1;
