@@ -62,6 +62,8 @@ int main(int argc, char **argv)
     int status = parse_options(argc, argv);
     if (status == 0)
         return written(status);
+    if (status < 0)
+        status = read_settings();
     if (status >= 0)
         return status;
     if (choose_folder() != 0)

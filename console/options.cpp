@@ -1,5 +1,7 @@
 #include "console/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -60,6 +62,9 @@ static const char usage[] =
     "                      page rises\n"
     "      --locator LOC   the station is the middle of the Maidenhead square\n"
     "                      LOC (4, 6, 8 or 10 characters), instead of a file\n"
+    "      --no-config     do not read the settings file, birdwatch.conf in\n"
+    "                      $XDG_CONFIG_HOME/birdwatch: one long option a line\n"
+    "                      with its value, the command line winning over it\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -94,6 +99,14 @@ static int show_version(const char *)
     return 1;
 }
 
+static int no_settings;   // --no-config: the settings file is not read
+
+static int take_no_config(const char *)
+{
+    no_settings = 1;
+    return 1;
+}
+
 enum ending { goes_on, ends };   // whether the program ends after the option
 
 static const struct {
@@ -118,10 +131,13 @@ static const struct {
     {"start", 0, required_argument, take_start, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
     {"bell", 0, no_argument, take_bell, goes_on, nullptr},
     {"locator", 0, required_argument, take_locator, goes_on, "a Maidenhead locator of 4, 6, 8 or 10 characters"},
+    {"no-config", 0, no_argument, take_no_config, goes_on, nullptr},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };
 constexpr int option_count = sizeof options / sizeof options[0];
+
+static bool given[option_count];   // the command line gave the option: the settings file's line gives way
 
 // Takers that can say more of why they refused a value: that reason
 // follows the value in the message.
@@ -184,6 +200,9 @@ int parse_options(int argc, char **argv)
     opterr = 1;
     optind = 0;
     station_arg = nullptr;
+    no_settings = 0;
+    for (bool &g : given)
+        g = false;
     int index, code;
     while ((code = getopt_long(argc, argv, shorts, longs, &index)) != -1) {
         if (code == '?')
@@ -193,6 +212,7 @@ int parse_options(int argc, char **argv)
             k++;
         if (k == option_count)
             return usage_fault();
+        given[k] = true;
         if (!options[k].take(optarg)) {
             char shown[value_size];
             const char *why = reason_of(options[k].take);
@@ -218,7 +238,102 @@ int parse_options(int argc, char **argv)
     return -1;
 }
 
+// The settings file's lines: "name value", one long option a line;
+// blanks around them, and a # at the start of a line or after a blank
+// begins a comment.
+constexpr int settings_line_size = 1024;
+
+static char *trimmed(char *text)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    size_t n = strlen(text);
+    while (n > 0 && isspace((unsigned char)text[n - 1]))
+        text[--n] = '\0';
+    return text;
+}
+
+// What is wrong with a settings line: printed with the file and line.
+static int settings_fault(const char *path, int line, const char *what, const char *text)
+{
+    char shown[value_size], path_shown[path_size];
+    fprintf(stderr, "birdwatch: %s:%d: %s%s\n", printable(path, path_shown, sizeof path_shown), line, what,
+            text ? printable(text, shown, sizeof shown) : "");
+    return usage_error;
+}
+
+// One line of the settings file, taken unless the command line gave its
+// option; -1, or the status after its message.
+static int take_setting(const char *path, int number, char *line)
+{
+    for (char *c = line; *c; c++)
+        if (*c == '#' && (c == line || isspace((unsigned char)c[-1]))) {
+            *c = '\0';
+            break;
+        }
+    char *name = trimmed(line);
+    if (!*name)
+        return -1;
+    char *value = name;
+    while (*value && !isspace((unsigned char)*value))
+        value++;
+    if (*value)
+        *value++ = '\0';
+    value = trimmed(value);
+    int k = 0;
+    while (k < option_count && strcmp(options[k].name, name) != 0)
+        k++;
+    if (k == option_count || options[k].after == ends || options[k].take == take_no_config)
+        return settings_fault(path, number, "no such setting: ", name);
+    if (options[k].has_value == no_argument && *value)
+        return settings_fault(path, number, "a setting without a value, not followed by ", value);
+    if (options[k].has_value == required_argument && !*value)
+        return settings_fault(path, number, "a value must follow ", name);
+    // The command line wins: over the option itself, and a station file
+    // named there over a locator.
+    if (given[k] || (options[k].take == take_locator && station_arg))
+        return -1;
+    if (!options[k].take(value)) {
+        char shown[value_size], what[2 * value_size + 128];
+        const char *why = reason_of(options[k].take);
+        snprintf(what, sizeof what, "%s takes %s, not %s%s%s", options[k].name, options[k].takes,
+                 printable(value, shown, sizeof shown), why ? ": " : "", why ? why : "");
+        return settings_fault(path, number, what, nullptr);
+    }
+    return -1;
+}
+
+int read_settings(void)
+{
+    char path[path_size];
+    if (no_settings || !settings_path(path, sizeof path))
+        return -1;
+    FILE *f = fopen(path, "r");
+    if (!f) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return -1;   // no settings: the defaults
+        char path_shown[path_size];
+        fprintf(stderr, "birdwatch: cannot read %s: %s\n", printable(path, path_shown, sizeof path_shown),
+                strerror(errno));
+        return 1;
+    }
+    char line[settings_line_size];
+    int number = 0, status = -1;
+    while (status < 0 && fgets(line, sizeof line, f)) {
+        number++;
+        if (!strchr(line, '\n') && !feof(f))
+            status = settings_fault(path, number, "a line longer than the longest setting", nullptr);
+        else
+            status = take_setting(path, number, line);
+    }
+    fclose(f);
+    return status;
+}
+
 void options_reset(void)
 {
     station_arg = nullptr;
+    no_settings = 0;
+    for (bool &g : given)
+        g = false;
 }

@@ -55,6 +55,14 @@ static void config_folder(char *out, int size)
     snprintf(out, size, "%s/.config/birdwatch", strcmp(home, "/") == 0 ? "" : home);
 }
 
+const char *settings_path(char *path, int size)
+{
+    char folder[folder_size];
+    config_folder(folder, sizeof folder);
+    int n = snprintf(path, size, "%s/birdwatch.conf", folder);
+    return n >= 0 && n < size ? path : nullptr;
+}
+
 int choose_folder(void)
 {
     if (given)

@@ -32,4 +32,9 @@ const char *data_file(const char *name, char *path, int size);
 // of that name; in `path` (`size` bytes).  nullptr when it does not fit.
 const char *find_file(const char *name, char *path, int size);
 
+// The settings file's path: birdwatch.conf in the configuration folder
+// ($XDG_CONFIG_HOME/birdwatch, as above), in `path`; nullptr when it does
+// not fit.
+const char *settings_path(char *path, int size);
+
 void folder_reset(void);   // back to the state at start, for tests
