@@ -20,6 +20,7 @@
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
 #include "console/inputs/station.h"
+#include "console/inputs/mask.h"
 #include "console/terminal/backend.h"
 
 // Opens the data folder's file `name`, or ends the program saying why.
@@ -86,6 +87,8 @@ int main(int argc, char **argv)
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : wall_seconds()));
+    if (load_horizon() != 0)
+        return 1;
     status = check_late_options();
     if (status >= 0)
         return status;

@@ -15,6 +15,7 @@
 #include "console/passlist/passlist.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"
+#include "console/inputs/mask.h"
 
 const char *station_arg;
 
@@ -62,6 +63,9 @@ static const char usage[] =
     "                      page rises\n"
     "      --locator LOC   the station is the middle of the Maidenhead square\n"
     "                      LOC (4, 6, 8 or 10 characters), instead of a file\n"
+    "      --horizon FILE  the station's horizon mask: lines of azimuth and the\n"
+    "                      lowest elevation seen there (default: horizon.dat\n"
+    "                      of the data folder, when there)\n"
     "      --no-config     do not read the settings file, birdwatch.conf in\n"
     "                      $XDG_CONFIG_HOME/birdwatch: one long option a line\n"
     "                      with its value, the command line winning over it\n"
@@ -132,6 +136,7 @@ static const struct {
     {"bell", 0, no_argument, take_bell, goes_on, nullptr},
     {"locator", 0, required_argument, take_locator, goes_on, "a Maidenhead locator of 4, 6, 8 or 10 characters"},
     {"no-config", 0, no_argument, take_no_config, goes_on, nullptr},
+    {"horizon", 0, required_argument, take_horizon, goes_on, "the name of a file"},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };

@@ -15,6 +15,7 @@
 #include "helpers.h"
 #include "model/constants.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "term_script.h"
 
 // Text of screen row `row` (1-based) from column `col` (1-based), `n` wide.
@@ -412,9 +413,15 @@ TEST_F(Screen, AboveTheHorizonIsInverseVideo)
     const struct {
         double el;
         int fg, bg;
-    } cases[] = {{-10, 15, 0}, {0.0, 15, 0}, {0.05, 0, 7}, {60, 0, 7}};
+        int masked;   // above a mask of 20 degrees in the east
+        double az;
+    } cases[] = {{-10, 15, 0, 0, 90}, {0.0, 15, 0, 0, 90}, {0.05, 0, 7, 0, 90}, {60, 0, 7, 0, 90},
+                 {10, 15, 0, 1, 90},  {20, 15, 0, 1, 90},  {20.1, 0, 7, 1, 90},  {10, 0, 7, 1, -90}};
+    const double mask_az[] = {90, 270}, mask_el[] = {20, 0};
     for (const auto &c : cases) {
+        ASSERT_EQ(horizon_set(mask_az, mask_el, c.masked ? 2 : 0), 1);
         el = c.el;
+        az = c.az;
         show_row(0, 0, 0);
         for (int col = 1; col <= 41; col++) {
             ASSERT_EQ(cell_at(5, col).fg, c.fg) << c.el << " column " << col;

@@ -10,6 +10,7 @@
 #include "model/thetag.h"
 #include "observer/clock.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
@@ -102,7 +103,7 @@ static void scan(time_t b)
     last_scan = b;
     for (int i = 0; i < birds; i++) {
         double a, e;
-        int up = look_at(i, (double)b, &a, &e) && e > 0;
+        int up = look_at(i, (double)b, &a, &e) && horizon_clear(a, e);
         if (!scanned)
             up_seen[i] = -1;
         if (up && up_seen[i] == 0) {
@@ -220,7 +221,7 @@ void follow_step(timespec now)
         double t = (double)b + (double)now.tv_nsec / 1e9;
         double a, e, rate;
         if (look_now(current, t, &a, &e, &rate))
-            control_where(e > 0, a, e, rate);
+            control_where(horizon_clear(a, e), a, e, rate);
     }
     control_step();
 }

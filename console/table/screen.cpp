@@ -9,6 +9,7 @@
 #include "model/constants.h"
 #include "observer/doppler.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/locator.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
@@ -101,7 +102,7 @@ static void event_text(int i, time_t now, char *out, int width)
     out[0] = '\0';
     if (!known_event(i, now, &found, &at))
         return;
-    const char *kind = el > 0 ? "LOS" : "AOS";
+    const char *kind = horizon_clear(az, el) ? "LOS" : "AOS";
     if (!found) {
         snprintf(out, (size_t)width + 1, "%s --:--:--", kind);
         return;
@@ -338,7 +339,7 @@ void show_row(int i, int k, time_t now)
     }
     char parts[parts_size];
 
-    if (el > 0) {
+    if (horizon_clear(az, el)) {
         textcolor(black);
         textbackground(light_grey);
     } else {
