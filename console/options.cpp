@@ -13,11 +13,14 @@
 #include "console/inputs/folder.h"
 #include "console/inputs/elements.h"
 #include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"
 #include "console/inputs/mask.h"
 
 const char *station_arg;
+const char *station_args[most_list_stations];
+int station_count;
 
 constexpr int usage_error = 2;   // the status of every usage error
 constexpr int value_size = 32;   // characters of a wrong value that a message shows
@@ -25,7 +28,7 @@ constexpr int value_size = 32;   // characters of a wrong value that a message s
 static const char usage[] =
     "usage: birdwatch [OPTION]... [STATION-FILE]\n"
     "       birdwatch --passes [--hours N] [--min-elevation DEG] [--start TIME]\n"
-    "                 [OPTION]... [STATION-FILE]\n"
+    "                 [--mutual] [OPTION]... [STATION-FILE | LOCATOR]...\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, as seen from the station whose latitude (degrees north),\n"
@@ -56,6 +59,8 @@ static const char usage[] =
     "      --passes        print the passes of the coming hours and exit:\n"
     "                      one line a pass, in order of rise; no terminal needed\n"
     "      --hours N       the hours the list covers, 1 to 240 (default 24)\n"
+    "      --mutual        with several stations: the windows in which a\n"
+    "                      satellite is above all their horizons at once\n"
     "      --min-elevation DEG  only passes whose highest elevation reaches DEG\n"
     "      --start TIME    the list from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
     "                      (default: now)\n"
@@ -137,6 +142,7 @@ static const struct {
     {"locator", 0, required_argument, take_locator, goes_on, "a Maidenhead locator of 4, 6, 8 or 10 characters"},
     {"no-config", 0, no_argument, take_no_config, goes_on, nullptr},
     {"horizon", 0, required_argument, take_horizon, goes_on, "the name of a file"},
+    {"mutual", 0, no_argument, take_mutual, goes_on, nullptr},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };
@@ -205,6 +211,7 @@ int parse_options(int argc, char **argv)
     opterr = 1;
     optind = 0;
     station_arg = nullptr;
+    station_count = 0;
     no_settings = 0;
     for (bool &g : given)
         g = false;
@@ -229,12 +236,22 @@ int parse_options(int argc, char **argv)
         if (options[k].after == ends)
             return 0;
     }
+    // Tracking takes one station; the pass list several.
     for (; optind < argc; optind++) {
-        if (station_arg) {
+        if (station_arg && !list_passes) {
             fputs("birdwatch: more than one station file given\n", stderr);
             return usage_fault();
         }
-        station_arg = argv[optind];
+        if (station_count == most_list_stations) {
+            fprintf(stderr, "birdwatch: more than %d stations given\n", most_list_stations);
+            return usage_fault();
+        }
+        station_args[station_count++] = argv[optind];
+        station_arg = station_args[0];
+    }
+    if (mutual_list && (!list_passes || station_count < 2)) {
+        fputs("birdwatch: --mutual takes --passes and two or more stations\n", stderr);
+        return usage_fault();
     }
     if (station_arg && locator_given()) {
         fputs("birdwatch: a station file and --locator both given\n", stderr);
@@ -338,6 +355,7 @@ int read_settings(void)
 void options_reset(void)
 {
     station_arg = nullptr;
+    station_count = 0;
     no_settings = 0;
     for (bool &g : given)
         g = false;

@@ -6,11 +6,16 @@
 
 // The station file named on the command line; nullptr when none was.
 extern const char *station_arg;
+// With --passes, every station named (station files or locators), the
+// first of them station_arg.
+extern const char *station_args[];
+extern int station_count;
 
 // Reads the command line.  Returns -1 when the program goes on; otherwise
 // the status to exit with, the message already printed: 0 after --help or
 // --version, 2 after a usage error (an unknown option, a missing value, a
-// value the option cannot take, a second station file).
+// value the option cannot take, a second station file when not listing
+// passes, --mutual without the pass list of two or more stations).
 int parse_options(int argc, char **argv);
 // After parse_options: unless --no-config was given, the settings file
 // (folder.h's settings_path), one long option a line with its value ("model

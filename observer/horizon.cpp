@@ -5,7 +5,7 @@
 // The mask's points in order of azimuth (0 to 360, degrees), their
 // elevations (degrees), and what the searches' bounds need of them.
 static double mask_az[horizon_points_most], mask_el[horizon_points_most];
-static int mask_n;
+static int mask_n, mask_kept;   // points in use; points read, while set aside
 static double highest, steepest;
 static unsigned version;
 
@@ -35,7 +35,7 @@ int horizon_set(const double *azimuth, const double *elevation, int n)
         mask_az[j] = a;
         mask_el[j] = e;
     }
-    mask_n = n;
+    mask_n = mask_kept = n;
     highest = steepest = 0;
     for (int k = 0; k < n; k++) {
         const int next = (k + 1) % n;
@@ -92,6 +92,11 @@ double horizon_steepest(void)
     return steepest;
 }
 
+void horizon_aside(int off)
+{
+    mask_n = off ? 0 : mask_kept;
+}
+
 unsigned horizon_version(void)
 {
     return version;
@@ -99,7 +104,7 @@ unsigned horizon_version(void)
 
 void horizon_reset(void)
 {
-    mask_n = 0;
+    mask_n = mask_kept = 0;
     highest = steepest = 0;
     version = 0;
 }

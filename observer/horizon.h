@@ -25,6 +25,9 @@ double horizon_floor(double az);
 // elevation a degree of azimuth; infinite at a wall); 0 without one.
 double horizon_highest(void);
 double horizon_steepest(void);
+// Sets the mask aside (`off` non-zero: the horizon plane until it is
+// taken up again), for a search from another station than the mask's.
+void horizon_aside(int off);
 // Goes up by one whenever the mask changes, for what is drawn from it.
 unsigned horizon_version(void);
 

@@ -24,6 +24,7 @@
 #include "console/inputs/station.h"
 #include "console/inputs/mask.h"
 #include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/table/bell.h"
 #include "console/table/cycle.h"
 #include "console/table/events.h"
@@ -56,7 +57,7 @@ void (*const resets[])(void) = {
     link_reset, rotator_reset, radio_reset, control_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, mask_reset, report_reset, notice_reset,
     bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
-    passlist_reset,
+    passlist_reset, stations_reset,
     conio_reset,
     script_reset,
 };

@@ -16,6 +16,7 @@ from skyfield.api import EarthSatellite, load, wgs84
 import make_sets
 
 LAT, LON, HEIGHT = 52.2053, 0.1218, 0.02   # the example's station: deg, deg, km
+FAR_LAT, FAR_LON = 40.0, 8.0                # a second station some 1,500 km away, at sea level
 WALL = 20.0                                 # degrees, all round
 ALLOWED = 2                                 # s
 failures = 0
@@ -95,6 +96,48 @@ def main():
                   '%d against %d' % (rise1, walled[0][0]))
             check('the set where it sinks behind the wall, as Skyfield finds it',
                   abs(set1 - walled[0][1]) <= ALLOWED, '%d against %d' % (set1, walled[0][1]))
+
+        # --- several stations: each line led by its station, each station's lines its own list
+        with open(os.path.join(folder, 'far.qth'), 'w') as f:
+            f.write('%s %s 0\n' % (FAR_LAT, FAR_LON))
+        with open(os.path.join(folder, 'sat-id.dat'), 'w') as f:
+            f.write('MADE 90001\nMIDDLE 90002\n')
+        middle = make_sets.over(90002, (LAT + FAR_LAT) / 2, (LON + FAR_LON) / 2, now + 1500, 70.0, 15.2)
+        with open(os.path.join(folder, 'keps.dat'), 'a') as f:
+            f.write('MIDDLE\n' + middle[0] + '\n' + middle[1] + '\n')
+        span = ['--start', start, '--hours', '2']
+        both = run_list(bw, folder, span + ['home.qth', 'far.qth'])
+        alone = {name: run_list(bw, folder, span + [name]) for name in ('home.qth', 'far.qth')}
+        for name in alone:
+            own = [line[len('home.qth') + 1:] for line in both if line.startswith(name + ' ')]
+            check('two stations: the lines of %s are its own list' % name, own == alone[name] and own,
+                  '%s against %s' % (own, alone[name]))
+        check('two stations: in order of rise', [l.split()[2:4] for l in both] ==
+              sorted([l.split()[2:4] for l in both]))
+        check('a locator for a station', run_list(bw, folder, span + ['home.qth', 'IO91wm'])[1:] != [])
+
+        # --- --mutual: the windows above both horizons at once, against a scan of every second
+        far = wgs84.latlon(FAR_LAT, FAR_LON, elevation_m=0)
+        mutual = run_list(bw, folder, ['--start', start, '--hours', '1', '--mutual', 'home.qth', 'far.qth'])
+        for name, lines_of in (('MADE', lines), ('MIDDLE', middle)):
+            s = EarthSatellite(lines_of[0], lines_of[1], name, ts)
+            alt_home = (s - home).at(t).altaz()[0].degrees
+            alt_far = (s - far).at(t).altaz()[0].degrees
+            low = np.minimum(alt_home, alt_far)
+            want = stretches(low > 0, now)
+            got = [l.split() for l in mutual if l.split()[0] == name]
+            check('%s: %d mutual windows as the scan finds' % (name, len(want)), len(got) == len(want),
+                  '%s against %s' % (got, want))
+            for g, w in zip(got, want):
+                g_start, g_end, g_best = unix_of(g[1], g[2]), unix_of(g[1], g[3]), unix_of(g[1], g[5])
+                check('%s: window from %s to %s within %d s' % (name, g[2], g[3], ALLOWED),
+                      abs(g_start - w[0]) <= ALLOWED and abs(g_end - w[1]) <= ALLOWED,
+                      '%d..%d against %d..%d' % (g_start, g_end, w[0], w[1]))
+                k = int(np.argmax(low[w[0] - now:w[1] - now])) + w[0]
+                check('%s: the best moment and its elevation %s' % (name, g[6]),
+                      abs(float(g[6]) - low[k - now]) <= 0.2 and abs(low[g_best - now] - low[k - now]) <= 0.2,
+                      'at %d, %.2f; the scan at %d, %.2f' % (g_best, float(g[6]), k, low[k - now]))
+            check('%s: some mutual window' % name, name == 'MADE' or len(want) > 0)
     return 1 if failures else 0
 
 

@@ -6,6 +6,8 @@
 
 #include "console/inputs/folder.h"
 #include "console/inputs/station.h"
+#include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/options.h"
 #include "model/constants.h"
 
@@ -199,4 +201,37 @@ TEST_F(Options, LocatorsRefusedByTheirBadCharacter)
         EXPECT_EQ(p.err, c.message ? std::string(c.message) + try_help : "");
     }
     station_reset();
+}
+
+// The pass list takes several stations; tracking one, as it always did.
+TEST_F(Options, SeveralStationsForThePassListAlone)
+{
+    const struct {
+        std::vector<std::string> line;
+        int stations;          // named, when taken
+        const char *message;   // nullptr: taken
+    } cases[] = {
+        {{"--passes", "home.qth", "IO91wm"}, 2, nullptr},
+        {{"home.qth", "--passes", "IO91wm", "club.qth", "--mutual"}, 3, nullptr},
+        {{"--passes", "a", "b", "c", "d", "e", "f", "g", "h"}, 8, nullptr},
+        {{"--passes", "a", "b", "c", "d", "e", "f", "g", "h", "i"}, 0, "birdwatch: more than 8 stations given\n"},
+        {{"home.qth", "IO91wm"}, 0, "birdwatch: more than one station file given\n"},
+        {{"--passes", "--mutual", "home.qth"}, 0, "birdwatch: --mutual takes --passes and two or more stations\n"},
+        {{"--mutual", "home.qth", "IO91wm"}, 0, "birdwatch: more than one station file given\n"},
+        {{"--mutual", "home.qth"}, 0, "birdwatch: --mutual takes --passes and two or more stations\n"},
+    };
+    for (const auto &c : cases) {
+        passlist_reset();
+        stations_reset();
+        SCOPED_TRACE(c.line.back());
+        parsed p = parse(c.line);
+        EXPECT_EQ(p.status, c.message ? 2 : -1);
+        EXPECT_EQ(p.err, c.message ? std::string(c.message) + try_help : "");
+        if (!c.message) {
+            EXPECT_EQ(station_count, c.stations);
+            EXPECT_STREQ(station_arg, station_args[0]);
+        }
+    }
+    passlist_reset();
+    stations_reset();
 }

@@ -230,6 +230,39 @@ int locator_given(void)
     return locator_text[0] != '\0';
 }
 
+int station_file_there(const char *name)
+{
+    char path[path_size];
+    struct stat st;
+    return find_file(name, path, sizeof path) && stat(path, &st) == 0;
+}
+
+const char *station_named(const char *name, double *lat, double *lon, double *h)
+{
+    static char why[2 * station_size + 96];
+    char path[path_size], shown[station_size];
+    printable(name, shown, sizeof shown);
+    if (station_file_there(name) && find_file(name, path, sizeof path)) {
+        FILE *f = fopen(path, "r");
+        const char *fault = !f ? strerror(errno) : isatty(fileno(f)) ? "is a terminal, not a station file" : station_read(f);
+        if (f)
+            fclose(f);
+        if (fault) {
+            snprintf(why, sizeof why, "%s: %s", shown, fault);
+            return why;
+        }
+        station_values(lat, lon, h);
+        return nullptr;
+    }
+    if (const char *fault = locator_read(name, (int)strlen(name), lat, lon)) {
+        const char *detail = strstr(fault, ": ");
+        snprintf(why, sizeof why, "%s: no such station file, nor a locator (%s)", shown, detail ? detail + 2 : fault);
+        return why;
+    }
+    *h = 0;
+    return nullptr;
+}
+
 void select_station(int argc, char **argv, FILE *in, FILE *ask)
 {
     char word[station_size];

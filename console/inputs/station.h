@@ -30,6 +30,14 @@ const char *locator_fault(void);
 // Non-zero once --locator gave a station.
 int locator_given(void);
 
+// The station `name` gives, for the pass list of several stations: the
+// record of the station file of that name (looked for as find_file does),
+// else the middle of the locator `name`, at sea level; degrees north,
+// degrees east, km.  nullptr, or what is wrong, the name in it.
+const char *station_named(const char *name, double *lat, double *lon, double *h);
+// Whether `name` gives a file (looked for as find_file does).
+int station_file_there(const char *name);
+
 // At most once for every new value of `now` (seconds), looks whether the
 // station file's name now refers to another file, as after an editor saved
 // it by renaming a new file over it; if so, and it is a regular file that

@@ -193,9 +193,19 @@ void pass_line(char *line, int size, const char *name, const pass_times *pass, c
     snprintf(line, (size_t)size, "%s", text);
 }
 
+time_t list_until(time_t from)
+{
+    return from + (time_t)list_hours * 3600;
+}
+
+const char *list_header(void)
+{
+    return header;
+}
+
 // The next pass of satellite i from `from` whose highest elevation reaches
 // the least asked for.
-static int next_pass(int i, time_t from, time_t until, pass_times *pass)
+int next_pass(int i, time_t from, time_t until, pass_times *pass)
 {
     while (find_pass(i, from, until, pass)) {
         if (pass->high_el >= min_elevation)

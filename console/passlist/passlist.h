@@ -27,6 +27,13 @@ int take_start(const char *value);
 
 // Where the list starts: the --start time, else `now`.
 time_t list_start(time_t now);
+// Where the list that starts at `from` ends: --hours later.
+time_t list_until(time_t from);
+// The list's header line (no line end).
+const char *list_header(void);
+// The next pass of satellite i from `from` up to `until`, from the last good
+// station, whose highest elevation reaches --min-elevation; 0 when none.
+int next_pass(int i, time_t from, time_t until, pass_times *pass);
 // Prints the header and the list from `from` on `out`, from the last good
 // station; returns the number of passes printed.
 long print_passes(FILE *out, time_t from);
