@@ -395,19 +395,42 @@ static double mask_leap(const sample *s)
     return fmax(by_mask, by_top);
 }
 
-// The first second after `lo` up to `hi` at which the sample's being clear
-// of the mask is `wanted`, known to be so at `hi` and not at `lo`; by
-// halves (a leap is short), the sample of that second left in `at_hi`.
-static time_t refine_clear(time_t lo, time_t hi, sample *at_hi, int wanted)
+// How far a sample stands above the mask (degrees; below it, negative).
+static double over_mask(const sample *s)
 {
+    return s->placed ? s->el - horizon_floor(s->az) : -90;
+}
+
+// The first second after `lo` up to `hi` at which the sample's being clear
+// of the mask is `wanted`, known to be so at `hi` (its sample `at_hi`) and
+// not at `lo` (`at_lo`): by the Illinois rule on the height over the mask,
+// as refine does, halving after max_guesses; the sample of that second
+// left in `at_hi`.
+static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at_hi, int wanted)
+{
+    const double sign = wanted ? 1 : -1;   // what is sought at 0 or above
+    double f_lo = sign * over_mask(at_lo), f_hi = sign * over_mask(at_hi);
+    int last = 0, guesses = 0;
     sample s;
     while (hi - lo > 1) {
-        const time_t mid = lo + (hi - lo) / 2;
+        time_t mid = lo + (hi - lo) / 2;
+        if (guesses++ < max_guesses && f_hi > f_lo) {
+            const double root = (double)lo + (double)(hi - lo) * (-f_lo / (f_hi - f_lo));
+            mid = (time_t)floor(root + 0.5);
+            mid = mid <= lo ? lo + 1 : mid >= hi ? hi - 1 : mid;
+        }
         place((double)mid, &s);
-        if (clear(&s) == wanted)
-            hi = mid, *at_hi = s;
-        else
-            lo = mid;
+        if (clear(&s) == wanted) {
+            hi = mid, *at_hi = s, f_hi = sign * over_mask(&s);
+            if (last == 1)
+                f_lo /= 2;
+            last = 1;
+        } else {
+            lo = mid, f_lo = sign * over_mask(&s);
+            if (last == -1)
+                f_hi /= 2;
+            last = -1;
+        }
     }
     return hi;
 }
@@ -433,7 +456,7 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
         sample n;
         place((double)next, &n);
         if (clear(&n) == wanted) {
-            *when = refine_clear(*t, next, &n, wanted);
+            *when = refine_clear(*t, next, s, &n, wanted);
             *s = n;
             return 1;
         }

@@ -229,7 +229,7 @@ TEST_F(Options, SeveralStationsForThePassListAlone)
         EXPECT_EQ(p.err, c.message ? std::string(c.message) + try_help : "");
         if (!c.message) {
             EXPECT_EQ(station_count, c.stations);
-            EXPECT_STREQ(station_arg, station_args[0]);
+            EXPECT_EQ(station_arg, station_args[0]);   // the same word of the line
         }
     }
     passlist_reset();
