@@ -5,7 +5,10 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "control/control.h"
+#include "control/hooks.h"
 #include "model/constants.h"
 #include "model/thetag.h"
 #include "observer/clock.h"
@@ -20,6 +23,7 @@
 #include "console/passlist/stations.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
+#include "console/table/simulated.h"
 #include "console/inputs/station.h"
 #include "console/inputs/mask.h"
 #include "console/terminal/backend.h"
@@ -68,6 +72,12 @@ int main(int argc, char **argv)
         status = read_settings();
     if (status >= 0)
         return status;
+    // Before anything reads the clock: the loading's ages, the list's start.
+    simulation_start();
+    // On a simulated clock the antenna and the radio are left alone unless
+    // --live-control asks: the rotator and the radio given are dropped.
+    if (!simulation_steers())
+        control_reset();
     if (choose_folder() != 0)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
@@ -83,6 +93,9 @@ int main(int argc, char **argv)
             return 1;
         }
     FILE *said = list_passes ? stderr : stdout;
+    // A file or a pipe gets the report as plain text, a line each.
+    const int plain = !isatty(fileno(said));
+    report_plain(plain);
     const time_t from = list_start(wall_seconds());
     load_elements(sat_id, said);
     report_folder();
@@ -113,7 +126,8 @@ int main(int argc, char **argv)
             list_station_add(station_args[s], lat, lon, h);
         }
         report_end_line();
-        fputc('\n', stderr);
+        if (!plain)
+            fputc('\n', stderr);   // the list apart from the report on the screen
         if (mutual_list)
             print_mutual(stdout, from);
         else
@@ -127,13 +141,14 @@ int main(int argc, char **argv)
     select_station(station_arg ? 2 : 1, named, stdin, list_passes ? stderr : term_asking());
     if (list_passes) {
         report_end_line();
-        fputc('\n', stderr);
+        if (!plain)
+            fputc('\n', stderr);   // the list apart from the report on the screen
         print_passes(stdout, from);
         return written(0);
     }
     // The messages stay on the terminal's normal screen: end their line, so
     // that the shell's prompt starts a line of its own after the run.
-    putchar('\n');
+    report_end_line();
 
     if (console_open() != 0) {
         fprintf(stderr, "birdwatch: cannot use this terminal\n");
@@ -144,6 +159,7 @@ int main(int argc, char **argv)
     track(qth);
     term_watch(nullptr, nullptr);
     control_close();
+    hooks_close();
     int sig = term_signal();
     return sig ? 128 + sig : 0;
 }

@@ -8,8 +8,12 @@
 
 #include "model/constants.h"
 #include "control/control.h"
+#include "control/hooks.h"
+#include "control/udp.h"
+#include "console/table/announce.h"
 #include "console/table/bell.h"
 #include "console/table/follow.h"
+#include "console/table/simulated.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/elements.h"
 #include "console/passlist/passlist.h"
@@ -28,7 +32,8 @@ constexpr int value_size = 32;   // characters of a wrong value that a message s
 static const char usage[] =
     "usage: birdwatch [OPTION]... [STATION-FILE]\n"
     "       birdwatch --passes [--hours N] [--min-elevation DEG] [--start TIME]\n"
-    "                 [--mutual] [OPTION]... [STATION-FILE | LOCATOR]...\n"
+    "                 [--format text|csv|json] [--mutual] [OPTION]...\n"
+    "                 [STATION-FILE | LOCATOR]...\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, as seen from the station whose latitude (degrees north),\n"
@@ -64,6 +69,7 @@ static const char usage[] =
     "      --min-elevation DEG  only passes whose highest elevation reaches DEG\n"
     "      --start TIME    the list from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
     "                      (default: now)\n"
+    "      --format FORMAT the pass list as text (the default), csv or json\n"
     "      --bell          ring the terminal's bell when a satellite of the\n"
     "                      page rises\n"
     "      --locator LOC   the station is the middle of the Maidenhead square\n"
@@ -74,11 +80,22 @@ static const char usage[] =
     "      --no-config     do not read the settings file, birdwatch.conf in\n"
     "                      $XDG_CONFIG_HOME/birdwatch: one long option a line\n"
     "                      with its value, the command line winning over it\n"
+    "      --at TIME       run the clock from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
+    "      --speed N       run the clock at N times real time (default 1)\n"
+    "      --live-control  steer the rotator and the radio on a clock that\n"
+    "                      --at or --speed set (else they are left alone)\n"
+    "      --on-event PROGRAM   run PROGRAM, without a shell or arguments, at\n"
+    "                      each PREAOS, AOS, MAXEL and LOS of every satellite,\n"
+    "                      the event's facts in BIRDWATCH_* variables\n"
+    "      --udp-events HOST:PORT  send each event there as a line of JSON\n"
+    "      --warn MIN      PREAOS comes MIN minutes before a rise (default 5)\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
     "Keys: cursor up / down move the table by one satellite, page up / down\n"
-    "by twelve; Ctrl-Z suspends; any other key quits.  See birdwatch(1).\n";
+    "by twelve; Ctrl-Z suspends; on a clock that --at or --speed set, + and -\n"
+    "step it a minute, > and < an hour, = back to now; any other key quits.\n"
+    "See birdwatch(1).\n";
 
 // Each option's value goes to the module that uses it; a taker returns 0
 // when the value is one the option cannot take.
@@ -143,6 +160,13 @@ static const struct {
     {"no-config", 0, no_argument, take_no_config, goes_on, nullptr},
     {"horizon", 0, required_argument, take_horizon, goes_on, "the name of a file"},
     {"mutual", 0, no_argument, take_mutual, goes_on, nullptr},
+    {"format", 0, required_argument, take_format, goes_on, "text, csv or json"},
+    {"at", 0, required_argument, take_at, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
+    {"speed", 0, required_argument, take_speed, goes_on, "a number more than 0 and up to 3600"},
+    {"live-control", 0, no_argument, take_live_control, goes_on, nullptr},
+    {"on-event", 0, required_argument, take_on_event, goes_on, "a program that can be run"},
+    {"udp-events", 0, required_argument, take_udp_events, goes_on, "HOST:PORT or PORT, with a host that is known"},
+    {"warn", 0, required_argument, take_warn, goes_on, "a whole number of minutes from 1 to 1440"},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };

@@ -16,7 +16,7 @@ constexpr long long default_radio_step = 10;   // Hz
 constexpr double max_rotator_step = 90;        // degrees: more would never steer
 constexpr long long max_radio_step = 1000000;  // Hz
 
-followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, {}, 0};
+followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0};
 double rotator_step = default_rotator_step;
 long long radio_step = default_radio_step;
 
@@ -71,18 +71,28 @@ void control_follow(int index, const char *name, double downlink, double uplink)
         return;
     snprintf(followed.name, sizeof followed.name, "%s", trimmed);
     followed.where_known = 0;
+    followed.no_position = 0;
     followed.plan.known = 0;
     followed.serial++;
     followed.plan_serial++;
 }
 
-void control_where(int up, double az, double el, double rrate)
+void control_where(const control_look &look)
 {
-    followed.up = up != 0;
-    followed.az = az;
-    followed.el = el;
-    followed.rrate = rrate;
+    followed.at = look.at;
+    followed.up = look.up != 0;
+    followed.az = look.az;
+    followed.el = look.el;
+    followed.rrate = look.rrate;
+    followed.rrate_change = look.rrate_change;
     followed.where_known = 1;
+    followed.no_position = 0;
+}
+
+void control_no_position(void)
+{
+    followed.where_known = 0;
+    followed.no_position = followed.index >= 0;
 }
 
 void control_pass(const pass_plan *plan)
@@ -104,7 +114,7 @@ const char *control_status(void)
 {
     char rotator[part_size] = "", radio[part_size] = "";
     if (link_used(link_rotator))
-        rotator_status(rotator, sizeof rotator);
+        rotator_status(rotator, sizeof rotator, monotonic_ms());
     if (link_used(link_radio))
         radio_status(radio, sizeof radio);
     snprintf(status, sizeof status, "%s%s%s", rotator, rotator[0] && radio[0] ? "  " : "", radio);
@@ -123,7 +133,7 @@ int control_followed(void)
 
 int control_rotator_at(double *az, double *el)
 {
-    return rotator_at(az, el);
+    return rotator_at(az, el, monotonic_ms());
 }
 
 int control_fill(struct pollfd *fds, int room)

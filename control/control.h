@@ -29,9 +29,22 @@ struct pass_plan {
 // frequencies in Hz (0: none).  Following another one (by its name) starts
 // afresh: the operator's dial offset is dropped.
 void control_follow(int index, const char *name, double downlink, double uplink);
-// Where it stands now: above the horizon or not, azimuth 0..360 and
-// elevation (degrees), range rate (km/s).
-void control_where(int up, double az, double el, double rrate);
+// Where it stands at a moment: above the horizon or not, azimuth 0..360
+// and elevation (degrees), range rate (km/s) and how fast that changes, so
+// that a frequency is computed for the moment it is sent rather than for
+// the look's.
+struct control_look {
+    double at;             // seconds since 1970, UTC, with the fraction
+    int up;
+    double az, el;         // degrees
+    double rrate;          // km/s, positive while the distance grows
+    double rrate_change;   // km/s per second
+};
+void control_where(const control_look &look);
+// The followed satellite has no position now (the model gives none: it
+// decayed, say): the antenna and the radio are left as they are, and the
+// status line says so, until a position comes again.
+void control_no_position(void);
 void control_pass(const pass_plan *plan);
 // Once a frame: the commands that are due, the answers that came.
 void control_step(void);
@@ -43,7 +56,7 @@ void control_close(void);
 // For the displays: the followed satellite's catalogue index, -1 when none.
 int control_followed(void);
 // The rotator's position as last read back (degrees): 1 while connected
-// and known, else 0.
+// and read within the last 2 s, else 0 (a read that failed, or none).
 int control_rotator_at(double *az, double *el);
 
 // The frame's poll: the descriptors to watch, and what it found.

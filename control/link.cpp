@@ -61,9 +61,9 @@ static void initialise(void)
     initialised = 1;
 }
 
-int link_address(int id, const char *host_port)
+int link_resolve(const char *host_port, int datagram, sockaddr_storage *address, unsigned *length, char *where,
+                 int where_room)
 {
-    initialise();
     char host[host_size] = "localhost";
     const char *port = host_port;
     const char *colon = strrchr(host_port, ':');
@@ -87,7 +87,7 @@ int link_address(int id, const char *host_port)
 
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_socktype = datagram ? SOCK_DGRAM : SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo *found = nullptr;
     if (getaddrinfo(host, port, &hints, &found) != 0 || !found)
@@ -100,11 +100,19 @@ int link_address(int id, const char *host_port)
             chosen = a;
             break;
         }
-    link_record &l = conn[id];
-    memcpy(&l.address, chosen->ai_addr, chosen->ai_addrlen);
-    l.address_length = chosen->ai_addrlen;
+    memcpy(address, chosen->ai_addr, chosen->ai_addrlen);
+    *length = chosen->ai_addrlen;
     freeaddrinfo(found);
-    snprintf(l.where, sizeof l.where, "%s:%ld", host, number);
+    snprintf(where, (size_t)where_room, "%s:%ld", host, number);
+    return 1;
+}
+
+int link_address(int id, const char *host_port)
+{
+    initialise();
+    link_record &l = conn[id];
+    if (!link_resolve(host_port, 0, &l.address, &l.address_length, l.where, sizeof l.where))
+        return 0;
     l.used = 1;
     l.phase = phase_down;
     l.due_ms = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 struct pollfd;
+struct sockaddr_storage;
 
 enum link_id { link_rotator, link_radio, links };
 
@@ -28,6 +29,11 @@ enum answer_kind {
 // the address; 0 when the text is not one or the host is not known.  The
 // link then connects at its next tick.
 int link_address(int id, const char *host_port);
+// The same reading of "HOST:PORT", "[HOST]:PORT" or "PORT" for any socket of
+// control: the address of a stream (`datagram` 0) or datagram socket into
+// `address` and `length`, and "host:port" into `where`; 0 when it is none.
+int link_resolve(const char *host_port, int datagram, struct sockaddr_storage *address, unsigned *length, char *where,
+                 int where_room);
 // Whether the link has an address to connect to.
 int link_used(int id);
 // The daemon as the operator named it, "host:port".

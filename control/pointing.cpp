@@ -78,6 +78,14 @@ int pass_flips(const double az[], int n, const rotator_limits &limits, double la
     return !path_swings(flipped, m, limits, last);
 }
 
+int waiting_point(const pass_plan &plan, double t, double *az)
+{
+    if (!plan.known || plan.samples < 1 || !(plan.rise > t))
+        return 0;
+    *az = plan.az[0];
+    return 1;
+}
+
 int pointing_moved(double az, double el, double sent_az, double sent_el, double step)
 {
     return fabs(az - sent_az) > step || fabs(el - sent_el) > step;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "control/control.h"   // pass_plan
+
 // What a rotator can reach, as its daemon's \dump_state gives it.
 struct rotator_limits {
     double min_az, max_az;   // an overlap rotator goes past 360 or below 0
@@ -27,6 +29,11 @@ int path_swings(const double az[], int n, const rotator_limits &limits, double l
 // Whether a pass is flipped as a whole: the rotator points over the top
 // (max_el 180 or more), its path swings round and the flipped one does not.
 int pass_flips(const double az[], int n, const rotator_limits &limits, double last);
+// Where the antenna waits while the satellite is down, at `t` (seconds
+// since 1970, UTC): 1 with the azimuth of the plan's rise when that rise is
+// still ahead; 0 when the plan is of a pass that has begun (one that has
+// just ended, its next not yet found) or there is none.
+int waiting_point(const pass_plan &plan, double t, double *az);
 // Whether a pointing is to be sent: it moved by more than `step` from the
 // one sent last in azimuth or in elevation.
 int pointing_moved(double az, double el, double sent_az, double sent_el, double step);
@@ -49,5 +56,6 @@ long long dial_offset(long long read_back, long long sent, long long step);
 int fixed_text(char *out, size_t size, double value, int decimals);
 // A number as hamlib writes it (sign, digits, '.', digits, optional
 // exponent), whatever the locale: 1 and the value when the whole of `text`
-// is one, else 0.
+// is one, else 0.  The command line's numbers are read with it too, so that
+// every option refuses the same forms (a blank, hexadecimal, inf, nan).
 int number_of(const char *text, double *value);

@@ -8,11 +8,17 @@
 #include "control/link.h"
 #include "control/pointing.h"
 #include "control/steer.h"
+#include "observer/clock.h"
+#include "observer/doppler.h"
 
 constexpr long send_every_ms = 250;   // each frequency at most four times a second
 constexpr long read_every_ms = 1000;  // f this often
 constexpr long dial_fresh_ms = 100;   // a read this recent stands for the dial now
 constexpr int command_size = 48;
+// Seconds: a look is carried forward to the moment of sending by at most
+// this; the next frame's look comes within 40 ms, so that only a frame held
+// up (or a clock stepped) reaches it.
+constexpr double longest_lead_s = 1;
 // Hz: a read-back outside 0..this is no frequency a radio holds (a daemon
 // gone wrong), not a turn of the dial; it also keeps the cast to whole Hz
 // and the offset's sums within a long long.
@@ -63,6 +69,20 @@ static void take_answer(long now_ms)
     pending_command = nothing;
 }
 
+// The range rate at this moment, from the last look: a frequency goes out
+// at an answer's arrival or a frame's step, up to a frame after the look,
+// and is computed for then.
+static double rrate_now(void)
+{
+    timespec w = wall_time();
+    double lead = (double)w.tv_sec + (double)w.tv_nsec / 1e9 - followed.at;
+    if (!(lead > 0))
+        lead = 0;   // a clock set back
+    if (lead > longest_lead_s)
+        lead = longest_lead_s;
+    return range_rate_after(followed.rrate, followed.rrate_change, lead);
+}
+
 static int send(int what, const char *command, int kind, int values, long now_ms)
 {
     if (!link_send(link_radio, command, kind, values, now_ms))
@@ -111,8 +131,9 @@ void radio_run(long now_ms)
         send(split, "S 1 VFOB", answer_report, 0, now_ms);
         return;
     }
+    const double rrate = rrate_now();
     if (followed.downlink > 0) {
-        long long rx = received_hz(followed.downlink, followed.rrate) + offset;
+        long long rx = received_hz(followed.downlink, rrate) + offset;
         if (frequency_moved(rx, sent_rx, have_rx, radio_step) && now_ms - rx_ms >= send_every_ms) {
             // The dial is read just before, so that a new F does not tune
             // away from a turn the operator has made since the last read.
@@ -124,7 +145,7 @@ void radio_run(long now_ms)
         }
     }
     if (followed.uplink > 0) {
-        long long tx = uplink_hz(followed.uplink, followed.rrate);
+        long long tx = uplink_hz(followed.uplink, rrate);
         if (frequency_moved(tx, sent_tx, have_tx, radio_step) && now_ms - tx_ms >= send_every_ms) {
             set_frequency(set_tx, "I", tx, now_ms);
             return;
@@ -143,6 +164,10 @@ void radio_status(char *out, int size)
         trouble = problem;
     if (trouble[0]) {
         snprintf(out, (size_t)size, "Radio %s: %s", link_where(link_radio), trouble);
+        return;
+    }
+    if (followed.index >= 0 && followed.no_position) {
+        snprintf(out, (size_t)size, "Radio %s no position", followed.name);
         return;
     }
     char rx[24] = "", tx[24] = "";

@@ -11,6 +11,7 @@
 
 constexpr long move_every_ms = 1000;   // a P at most this often while tracking
 constexpr long read_every_ms = 1000;   // p this often
+constexpr long read_fresh_ms = 2000;   // a position read longer ago is not where the antenna is
 constexpr int command_size = 48;
 
 enum pending { nothing, dump, move, read_back };
@@ -23,6 +24,8 @@ static int have_sent, have_read;
 static double sent_az, sent_el;   // degrees, as sent
 static double read_az, read_el;
 static long sent_ms, read_ms;
+static long read_good_ms;         // when the last position came
+static char read_problem[command_size + 16];   // why the last p gave none, "" when it did
 static unsigned plan_seen, follow_seen;
 static int flipped;               // the plan's pass is pointed over the top
 static int was_up;
@@ -61,7 +64,7 @@ static void decide_flip(void)
     flipped = p.known && pass_flips(p.az, p.samples, limits, antenna_az());
 }
 
-static void take_answer(void)
+static void take_answer(long now_ms)
 {
     int report = link_report(link_rotator);
     switch (pending_command) {
@@ -86,13 +89,24 @@ static void take_answer(void)
             problem[0] = '\0';
         break;
     case read_back: {
+        // A failed read, or one that is no position (nan, -1000, text),
+        // leaves no position shown: the one before is no longer where the
+        // antenna is.
         double a, e;
-        if (report == 0 && link_lines(link_rotator) >= 2 && number_of(link_line(link_rotator, 0), &a) &&
-            number_of(link_line(link_rotator, 1), &e) && a >= -farthest_az && a <= farthest_az &&
-            e >= lowest_el && e <= highest_el) {
+        if (report != 0) {
+            snprintf(read_problem, sizeof read_problem, "RPRT %d to %s", report, link_command(link_rotator));
+            have_read = 0;
+        } else if (link_lines(link_rotator) >= 2 && number_of(link_line(link_rotator, 0), &a) &&
+                   number_of(link_line(link_rotator, 1), &e) && a >= -farthest_az && a <= farthest_az &&
+                   e >= lowest_el && e <= highest_el) {
             read_az = a;
             read_el = e;
             have_read = 1;
+            read_good_ms = now_ms;
+            read_problem[0] = '\0';
+        } else {
+            snprintf(read_problem, sizeof read_problem, "position not read");
+            have_read = 0;
         }
         // Steering starts after the first answer, whatever it says: a
         // daemon that cannot tell its position can still be sent one.
@@ -125,13 +139,12 @@ static int wanted(double *az, double *el)
     if (followed.up) {
         a = followed.az;
         e = followed.el;
-    } else if (followed.plan.known && followed.plan.samples > 0) {
-        // At the rise, where the satellite clears the horizon mask, and
-        // never below what the rotator reaches.
-        a = followed.plan.az[0];
+    } else if (waiting_point(followed.plan, followed.at, &a)) {
+        // At the rise still ahead, where the satellite clears the horizon
+        // mask, and never below what the rotator reaches.
         e = horizon_floor(a) > limits.min_el ? horizon_floor(a) : limits.min_el;
     } else {
-        return 0;
+        return 0;   // no rise ahead known yet: the antenna stays
     }
     if (flipped)
         flip_point(&a, &e);
@@ -161,11 +174,12 @@ void rotator_run(long now_ms)
         return;
     link_tick(link_rotator, now_ms);
     if (link_answered(link_rotator))
-        take_answer();
+        take_answer(now_ms);
     if (link_session(link_rotator) != session) {
         // A new connection: its limits, then where it stands, then steer.
         session = link_session(link_rotator);
         started = have_read = have_sent = 0;
+        read_problem[0] = '\0';
         pending_command = nothing;
         send(dump, "\\dump_state", answer_done, 0, now_ms);
         return;
@@ -203,17 +217,23 @@ void rotator_run(long now_ms)
     }
 }
 
-int rotator_at(double *az, double *el)
+// A position read lately on this connection.
+static int read_fresh(long now_ms)
 {
-    if (!link_used(link_rotator) || link_problem(link_rotator)[0] || !have_read ||
-        link_session(link_rotator) != session)
+    return link_used(link_rotator) && !link_problem(link_rotator)[0] && have_read &&
+           link_session(link_rotator) == session && now_ms - read_good_ms <= read_fresh_ms;
+}
+
+int rotator_at(double *az, double *el, long now_ms)
+{
+    if (!read_fresh(now_ms))
         return 0;
     *az = read_az;
     *el = read_el;
     return 1;
 }
 
-void rotator_status(char *out, int size)
+void rotator_status(char *out, int size, long now_ms)
 {
     const char *trouble = link_problem(link_rotator);
     if (!trouble[0])
@@ -226,11 +246,16 @@ void rotator_status(char *out, int size)
         snprintf(out, (size_t)size, "Rotator %s: connecting", link_where(link_rotator));
         return;
     }
-    char at[32] = "";
-    if (have_read)
+    // Then where the antenna stands, or why that is not known.
+    char at[sizeof read_problem + 8] = "";
+    if (read_problem[0])
+        snprintf(at, sizeof at, ": %s", read_problem);
+    else if (read_fresh(now_ms))
         snprintf(at, sizeof at, " at %.1f %.1f", read_az, read_el);
     if (followed.index < 0)
         snprintf(out, (size_t)size, "Rotator%s", at);
+    else if (followed.no_position)
+        snprintf(out, (size_t)size, "Rotator %s no position%s", followed.name, at);
     else if (!have_sent)
         snprintf(out, (size_t)size, "Rotator %s%s", followed.name, at);
     else
@@ -246,7 +271,8 @@ void rotator_reset(void)
     have_sent = have_read = 0;
     sent_az = sent_el = 0;
     read_az = read_el = 0;
-    sent_ms = read_ms = 0;
+    sent_ms = read_ms = read_good_ms = 0;
+    memset(read_problem, 0, sizeof read_problem);
     plan_seen = follow_seen = 0;
     flipped = 0;
     was_up = 0;

@@ -11,7 +11,9 @@ struct followed_state {
     unsigned serial;  // goes up whenever another satellite is followed
     double downlink, uplink;   // Hz, 0 none
     int where_known, up;
-    double az, el, rrate;
+    int no_position;   // the model gave none at the last look
+    double at;         // the look's moment, seconds since 1970, UTC
+    double az, el, rrate, rrate_change;
     pass_plan plan;
     unsigned plan_serial;   // goes up with every new plan
 };
@@ -22,10 +24,11 @@ constexpr int part_size = 96;   // one device's part of the status line
 extern double rotator_step;    // degrees
 extern long long radio_step;   // Hz
 
+// `now_ms` is monotonic.
 void rotator_run(long now_ms);
 // The rotator's part of the status line.
-void rotator_status(char *out, int size);
-int rotator_at(double *az, double *el);
+void rotator_status(char *out, int size, long now_ms);
+int rotator_at(double *az, double *el, long now_ms);
 void radio_run(long now_ms);
 void radio_status(char *out, int size);
 

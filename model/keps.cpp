@@ -1,6 +1,7 @@
 #include "model/keps.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "model/constants.h"
 #include "model/thetag.h"
@@ -33,13 +34,22 @@ int same_set(const ElementSet &a, const ElementSet &b)
 }
 
 constexpr double first_day = 1.0, end_day = 367.0;   // epoch days of a year: from, up to
+constexpr double most_inclined = 180, widest_angle = 360;   // degrees
 
 const char *set_outside_model(const ElementSet &s)
 {
-    const double fields[] = {s.kday, s.xndt2o, s.xndt6o, s.xincl, s.xnodeo, s.eo, s.omegao, s.xmo, s.xno};
+    const double fields[] = {s.kday, s.xndt2o, s.xndt6o, s.bstar, s.xincl, s.xnodeo, s.eo, s.omegao, s.xmo, s.xno};
     for (double f : fields)
         if (!std::isfinite(f))
             return "a field is not a finite number";
+    // An angle past a turn or two is no element that was ever published
+    // (and 1e308 degrees is no angle to compute with); one from -360 to
+    // 360, as written either way round, is.
+    if (!(s.xincl >= 0 && s.xincl <= most_inclined))
+        return "its inclination is not 0 to 180 degrees";
+    for (double angle : {s.xnodeo, s.omegao, s.xmo})
+        if (!(fabs(angle) <= widest_angle))
+            return "an angle is outside -360 to 360 degrees";
     if (!(s.xno > 0))
         return "its mean motion is not above 0";
     if (!(s.eo < 1))

@@ -33,8 +33,10 @@ int same_set(const ElementSet &a, const ElementSet &b);
 
 // Why `set`, in the units of the two-line format, lies outside the model's
 // domain (a field not finite, a mean motion not above 0, an eccentricity
-// outside 0 to below 1, an epoch day outside 1 to 366.99999999), or nullptr
-// when it does not.
+// outside 0 to below 1, an inclination outside 0 to 180 degrees, another
+// angle outside -360 to 360 degrees, an epoch day outside 1 to
+// 366.99999999), or nullptr when it does not.  The same for every format:
+// a two-line set's columns hold "-51.6" or "1e308" as well as a record's.
 const char *set_outside_model(const ElementSet &set);
 // `set` converted from the units of the two-line format to model units, for
 // the orbit model in use: SGP's stored short constants (de2ra, twopi) or

@@ -28,9 +28,12 @@ enum omm_column {
 };
 extern const char *const omm_column_name[omm_columns];
 
-enum omm_kind : int8_t { omm_absent, omm_text, omm_number };
+// A value in pieces is XML's text cut by a comment, an element or the like
+// (`<MEAN_MOTION>15.4<!-- x -->9639368</MEAN_MOTION>`): no reading of it is
+// to be trusted.
+enum omm_kind : int8_t { omm_absent, omm_text, omm_number, omm_pieces };
 // One column of a record: its text (not terminated; `length` bytes), or a
-// number as JSON gives one, or absent.
+// number as JSON gives one, or absent, or in pieces.
 struct omm_value {
     const char *text;
     int length;
@@ -45,11 +48,13 @@ constexpr int32_t omm_max_number = 999999999;   // catalogue numbers of nine dig
 
 // The catalogue number of the record, 1 to 999999999; -1 when it has none.
 int32_t omm_catalogue_number(const omm_record *r);
-// The first column of the record (in the order above) that is absent or
-// does not read as its column must (a decimal number; an integer for the
-// number and the ephemeris type; a UTC date and time of 1957 to 2056 for
-// the epoch); -1 when every column reads.
-int omm_fault(const omm_record *r);
+// The first column of the record (in the order above) that is absent, in
+// pieces, or does not read as its column must (a decimal number; a whole
+// number for the catalogue number and the ephemeris type, leading zeros
+// allowed; a date and time of 1957 to 2056 for the epoch, in UTC or with
+// an offset from it); -1 when every column reads.  *why then says what is
+// wrong, to follow the column's name ("is not a number").
+int omm_fault(const omm_record *r, const char **why);
 // The record's ephemeris type (0 is SGP4).  Only for a record without fault.
 int omm_theory(const omm_record *r);
 // Decodes a record without fault into the element set of the orbital state,
@@ -76,6 +81,16 @@ int omm_read_json(const char *data, size_t size, const omm_handler *to);
 // The XML reader parses in place: it writes into `data`.
 int omm_read_xml(char *data, size_t size, const omm_handler *to);
 
-// The format an element file's text is written in, from its first bytes.
+// The format an element file's text is written in, from its start: JSON
+// when it starts with an array of objects (or one object), XML when its
+// root element is <ndm> or <omm>, CSV when its first line is a header with
+// a field named as one of the columns; else two-line sets.  For two-line
+// sets, *near is the format the start looked like (a "[", a "<", a first
+// line with commas), format_two_line when none: what the messages name
+// when the file holds no two-line sets either.
 enum element_format { format_two_line, format_csv, format_json, format_xml };
-element_format omm_format(const char *data, size_t size);
+element_format omm_format(const char *data, size_t size, element_format *near);
+// Gives a text whose lines end in a lone CR (as old Macs wrote them) LF
+// line ends instead, in place, so that every reader finds its lines; a
+// text whose first line ends in LF or CR LF is left as it is.
+void element_line_ends(char *data, size_t size);

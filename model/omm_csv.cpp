@@ -1,9 +1,11 @@
 // OMM in CSV as CelesTrak serves it: a header line naming the columns, in
 // any order, then one record a line; fields quoted as RFC 4180 has it
-// (names hold commas and quotes); CR LF or LF.  Small enough for a reader
+// (names hold commas and quotes); CR LF or LF (a lone CR is made LF
+// before: element_line_ends).  Small enough for a reader
 // of our own, which finds the fields in place without copying them.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "model/omm.h"
 
@@ -11,7 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-constexpr int mapped_fields = 256;   // header fields looked at; later ones are never used
 constexpr int fault_size = 96;
 
 // What one field is: its place in the text, and whether the text goes on
@@ -188,8 +189,9 @@ int omm_read_csv(const char *data, size_t size, const omm_handler *to)
     while (blank_line(p, end))
         skip_line(&p, end, &line);
 
-    // The header: which column of ours each field is (-1: not used).
-    static signed char column_of[mapped_fields];
+    // The header: which column of ours each field is (-1: not used), for
+    // every field of it, however many (a column used may come late).
+    std::vector<signed char> header_map;
     int header_fields = 0;
     int seen[omm_columns] = {};
     csv_field f;
@@ -206,14 +208,12 @@ int omm_read_csv(const char *data, size_t size, const omm_handler *to)
         for (int c = 0; c < omm_columns && column < 0; c++)
             if ((int)strlen(omm_column_name[c]) == f.length && memcmp(omm_column_name[c], f.text, f.length) == 0)
                 column = c;
-        if (header_fields < mapped_fields)
-            column_of[header_fields] = (signed char)column;
+        header_map.push_back((signed char)column);
         if (column >= 0)
             seen[column] = 1;
         header_fields++;
     }
-    for (int c = header_fields; c < mapped_fields; c++)
-        column_of[c] = -1;   // this file's header only, none of an earlier one
+    const signed char *column_of = header_map.data();
     for (int c = 0; c < omm_columns; c++)
         if (!seen[c]) {
             char what[fault_size];
@@ -245,7 +245,7 @@ int omm_read_csv(const char *data, size_t size, const omm_handler *to)
                 int length = (int)(q - start);
                 if (q == stop && length > 0 && q[-1] == '\r')
                     length--;
-                if (fields < mapped_fields && column_of[fields] >= 0) {
+                if (fields < header_fields && column_of[fields] >= 0) {
                     omm_value &v = r.value[column_of[fields]];
                     v.text = start;
                     v.length = length;
@@ -269,7 +269,7 @@ int omm_read_csv(const char *data, size_t size, const omm_handler *to)
         e = more_fields;
         while (e == more_fields) {
             e = read_field(&p, end, &f, &line);
-            if (fields < mapped_fields && column_of[fields] >= 0 && e != unclosed_quote) {
+            if (fields < header_fields && column_of[fields] >= 0 && e != unclosed_quote) {
                 omm_value &v = r.value[column_of[fields]];
                 v.text = f.text;
                 v.length = f.length;

@@ -1,4 +1,5 @@
-// OMM in XML as CelesTrak serves it: <ndm> holding <omm> elements, each
+// OMM in XML as CelesTrak serves it: <ndm> holding <omm> elements (or an
+// <omm> alone, as a file of one message), each
 // with body/segment/metadata (OBJECT_NAME, OBJECT_ID), body/segment/data/
 // meanElements (EPOCH and the six elements) and body/segment/data/
 // tleParameters (EPHEMERIS_TYPE, NORAD_CAT_ID, BSTAR, MEAN_MOTION_DOT,
@@ -80,7 +81,11 @@ int omm_read_xml(char *data, size_t size, const omm_handler *to)
     }
     int records = 0;
     omm_record r;
-    for (pugi::xml_node omm = child(child(doc, "ndm"), "omm"); omm; omm = from_on(omm.next_sibling(), "omm")) {
+    // The messages of an <ndm>, or a file of one <omm>.
+    pugi::xml_node messages = child(doc, "ndm");
+    if (!messages)
+        messages = doc;
+    for (pugi::xml_node omm = child(messages, "omm"); omm; omm = from_on(omm.next_sibling(), "omm")) {
         pugi::xml_node segment = child(child(omm, "body"), "segment");
         pugi::xml_node data_node = child(segment, "data");
         const pugi::xml_node part_node[parts] = {child(segment, "metadata"), child(data_node, "meanElements"),
@@ -92,6 +97,14 @@ int omm_read_xml(char *data, size_t size, const omm_handler *to)
                 omm_value &v = r.value[*c];
                 if (!n) {
                     v.kind = omm_absent;
+                    continue;
+                }
+                // One piece of text, or none: text cut by a comment, an
+                // element or an instruction (which the parse leaves out,
+                // splitting the text around it) is no value.
+                pugi::xml_node inside = n.first_child();
+                if (inside && (inside.type() != pugi::node_pcdata || inside.next_sibling())) {
+                    v.kind = omm_pieces;
                     continue;
                 }
                 // Blanks and line ends around the text are layout.

@@ -29,4 +29,23 @@ void set_clock(timespec (*read)(void));
 long monotonic_ns(void);
 long monotonic_ms(void);
 
+// The simulated clock: from now on the wall time reads `at` (seconds since
+// 1970, UTC) and runs at `speed` times real time (more than 0), on the
+// monotonic clock, so that a wall clock stepped by hand moves it not.
+void clock_simulate(time_t at, double speed);
+// Non-zero while the clock is simulated; its speed (1 on the real clock).
+int clock_simulated(void);
+double clock_speed(void);
+// Steps the simulated clock by `seconds` (back when below 0), or back to the
+// real time at its speed; nothing on the real clock.
+void clock_step(long seconds);
+void clock_to_now(void);
+
+// A UTC time written YYYY-MM-DD HH:MM:SS, or with a T between date and
+// time, from 1970 to 2099, into *t: 0 when the text is none.
+int utc_read(const char *text, time_t *t);
+constexpr int utc_text_size = 21;   // "YYYY-MM-DDTHH:MM:SSZ" and its NUL
+// `t` as YYYY-MM-DDTHH:MM:SSZ, into `text` (utc_text_size bytes); returns it.
+const char *utc_text(time_t t, char *text);
+
 void clock_reset(void);   // back to the state at start, for tests

@@ -9,3 +9,8 @@ double uplink_to_send(double f, double rrate)
 {
     return f / (1 - rrate / light_speed);
 }
+
+double range_rate_after(double rrate, double change, double dt)
+{
+    return rrate + change * dt;
+}

@@ -10,3 +10,9 @@ constexpr double light_speed = 299792.458;   // km/s, c
 // to send so that the satellite hears its uplink `f`, f / (1 - rrate / c).
 double downlink_received(double f, double rrate);
 double uplink_to_send(double f, double rrate);
+// The range rate `dt` seconds after a moment at which it was `rrate` and
+// changed by `change` km/s per second: rrate + change dt.  The change itself
+// varies slowly (for a low orbit by some mm/s per second squared at the
+// closest approach), so that over a second this is within mm/s of the
+// model's value: what makes a frequency the one of the moment it is sent.
+double range_rate_after(double rrate, double change, double dt);

@@ -54,11 +54,21 @@ constexpr double escape_bound = 20, fall_bound = 0.05;
 constexpr double rate_slack = 0.01;
 constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
 // The highest point: found to 1 s over the whole pass when it lasts at most
-// one_top_seconds, else about the best of samples grid_samples to the pass,
-// at least grid_seconds apart.
+// one_top_seconds (a low orbit's pass climbs once).  A longer pass may climb
+// and sink more than once (a transfer orbit's, fast past perigee and slow
+// towards apogee; an inclined geostationary satellite's, once a day): it is
+// walked in steps within which the line of sight turns by at most
+// top_turn (rad, from the speed and range at the step's start), and at
+// most top_step_most seconds, and every top between two steps is found.
+// A top the walk could miss climbs and sinks within one step, where the
+// track on the sky spans under 3 degrees: it stands at most 1.5 degrees
+// above the higher of the step's two ends.
 constexpr int one_top_seconds = 1800;
-constexpr int grid_seconds = 60;
-constexpr int grid_samples = 100;
+constexpr double top_turn = 0.05;
+constexpr int top_step_most = 3600;
+// The list gives the highest point's time without a date, the first such
+// time after the rise: a top a day or more after it would be misread.
+constexpr time_t top_day = 86400;
 constexpr int max_guesses = 8;   // interpolations of a root before halving
 constexpr int polish_seconds = 30;
 constexpr double golden = 0.6180339887498949;
@@ -94,6 +104,7 @@ struct sample {
     double across;    // the speed relative to the earth across the line of sight, km/s
     double height;    // above the horizon plane, km
     double rate;      // its rate, km/s
+    double sweep;     // the most the line of sight can turn, speed over range, rad/s
     double climb;     // of the sign of the elevation's rate, km^3/s
     double tilt;      // the angle between the station's up and the orbit's plane, rad
     double over;      // the satellite's distance from the centre along the up, km
@@ -203,6 +214,7 @@ static void place(double t, sample *s, int angles = 1)
         s->climb = 0;
         s->tilt = 0;
         s->over = 0;
+        s->sweep = 0;
         return;
     }
     // station_frame's station and horizon at this sidereal angle: those at
@@ -241,6 +253,7 @@ static void place(double t, sample *s, int angles = 1)
     }
     s->climb = s->rate * rr - s->height * rv;
     s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
+    s->sweep = rr > 0 ? speed / sqrt(rr) : 0;
     // The orbit's plane at this moment: its normal, r x v, inertial.
     const double normal[3] = {q[1] * zdot - q[2] * ydot, q[2] * xdot - q[0] * zdot, q[0] * ydot - q[1] * xdot};
     double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
@@ -584,64 +597,78 @@ static void polish(time_t rise, time_t set, pass_times *pass)
     }
 }
 
+// The top of the pass between `a` and `b` (seconds; their samples `lo`,
+// climbing, and `hi`, not), into `pass` when higher than what it holds:
+// where the elevation stops climbing, found as the searches find a rise.
+static void top_between(time_t a, time_t b, sample lo, sample hi, pass_times *pass)
+{
+    time_t t = refine(a, b, &lo, &hi, the_top, 1);
+    const sample *top = hi.el > lo.el ? &hi : &lo;
+    time_t top_t = hi.el > lo.el ? t : t - 1;
+    double top_el = top->el;
+    // Near the zenith the elevation turns within the second, by up to a
+    // degree a second: its highest is taken between the two whole seconds,
+    // where the climb passes 0 (near the zenith about linear in time, as
+    // the sine of the elevation is about quadratic).  The time and azimuth
+    // listed stay those of the nearer whole second: there the azimuth
+    // swings by tens of degrees a second.
+    sample peak;
+    const double part = lo.climb / (lo.climb - hi.climb);   // of the second
+    place((double)(t - 1) + part, &peak);
+    if (peak.placed && peak.el > top_el) {
+        top_el = peak.el;
+        top = part < 0.5 ? &lo : &hi;
+        top_t = part < 0.5 ? t - 1 : t;
+    }
+    if (top_el > pass->high_el) {
+        pass->high = top_t;
+        pass->high_el = top_el;
+        pass->high_az = top->az;
+    }
+}
+
+// A whole second's sample as the highest point, when higher.
+static void top_at(time_t t, const sample *s, pass_times *pass)
+{
+    if (s->placed && s->el > pass->high_el) {
+        pass->high = t;
+        pass->high_el = s->el;
+        pass->high_az = s->az;
+    }
+}
+
 // The highest point of the pass from `rise` to `set` (their samples at
-// hand), into `pass`: where the elevation stops climbing, found as the
-// searches find a rise.  A pass of a low orbit has one highest point; a
-// longer pass (a high orbit's, hours long) may climb twice, so it is
-// sampled first, and the search looks about the best sample.
+// hand), into `pass`, with the azimuth of the second listed.  Still
+// climbing at the end, or sinking from the start, the top is there.  A
+// pass of more than a day (a geostationary satellite's) is searched over
+// its first day (top_day seconds), the time of day then naming the moment.
 static void highest(time_t rise, time_t set, const sample *at_rise, const sample *at_set, pass_times *pass)
 {
-    sample s, lo = *at_rise, hi = *at_set, best = *at_rise;
-    time_t a = rise, b = set, best_t = rise;
-    if (set - rise > one_top_seconds) {
-        const time_t step = (set - rise) / grid_samples > grid_seconds ? (set - rise) / grid_samples : grid_seconds;
-        for (time_t t = rise;; t += step) {
-            if (t > set)
-                t = set;
-            place((double)t, &s);
-            if (s.el > best.el)
-                best = s, best_t = t;
-            if (t == set)
-                break;
-        }
-        a = best_t - step > rise ? best_t - step : rise;
-        b = best_t + step < set ? best_t + step : set;
-        place((double)a, &lo);
-        place((double)b, &hi);
+    pass->high_el = -90;
+    top_at(rise, at_rise, pass);
+    if (set - rise <= one_top_seconds) {
+        top_at(set, at_set, pass);
+        if (at_rise->climb > 0 && at_set->climb <= 0)
+            top_between(rise, set, *at_rise, *at_set, pass);
+        return;
     }
-    // Still climbing at the end, or sinking from the start: the top is
-    // there.  Else between the last second of climbing and the first
-    // that is not.
-    const sample *top = hi.climb > 0 ? &hi : &lo;
-    time_t top_t = hi.climb > 0 ? b : a;
-    double top_el = top->el;
-    if (lo.climb > 0 && hi.climb <= 0) {
-        time_t t = refine(a, b, &lo, &hi, the_top, 1);
-        top = hi.el > lo.el ? &hi : &lo;
-        top_t = hi.el > lo.el ? t : t - 1;
-        top_el = top->el;
-        // Near the zenith the elevation turns within the second, by up to
-        // a degree a second: its highest is taken between the two whole
-        // seconds, where the climb passes 0 (near the zenith about linear
-        // in time, as the sine of the elevation is about quadratic).  The
-        // time and azimuth listed stay those of the nearer whole second:
-        // there the azimuth swings by tens of degrees a second.
-        sample peak;
-        const double part = lo.climb / (lo.climb - hi.climb);   // of the second
-        place((double)(t - 1) + part, &peak);
-        if (peak.placed && peak.el > top_el) {
-            top_el = peak.el;
-            top = part < 0.5 ? &lo : &hi;
-            top_t = part < 0.5 ? t - 1 : t;
-        }
+    const time_t end = set - rise >= top_day ? rise + top_day - 1 : set;
+    sample before = *at_rise, s;
+    for (time_t t = rise; t < end;) {
+        const double bound = before.sweep > 0 ? top_turn / before.sweep : top_step_most;   // s
+        const time_t step = bound >= top_step_most ? top_step_most : bound > 1 ? (time_t)bound : 1;
+        const time_t next = end - t < step ? end : t + step;
+        if (next == set)
+            s = *at_set;
+        else
+            place((double)next, &s);
+        top_at(next, &s, pass);
+        if (before.climb > 0 && s.climb <= 0)
+            top_between(t, next, before, s, pass);
+        before = s;
+        t = next;
     }
-    if (best.el > top_el)
-        top = &best, top_t = best_t, top_el = best.el;
-    pass->high = top_t;
-    pass->high_el = top_el;
-    pass->high_az = top->az;
-    if (set - rise > one_top_seconds)
-        polish(rise, set, pass);
+    polish(rise, end, pass);
 }
 
 int find_pass(int i, time_t from, time_t until, pass_times *pass)
@@ -656,7 +683,17 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
             place((double)until, &set);
         }
         pass->set_az = set.az;
-        highest(pass->rise, pass->set, &rise, &set, pass);
+        pass->lost = !set.placed;
+        // Behind a mask the satellite may still climb at the set second,
+        // already hidden there: the top is sought over the seconds above
+        // the mask, to the one before the set.
+        time_t top_end = pass->set;
+        sample last = set;
+        if (horizon_points() && !clear(&set) && pass->set - 1 >= pass->rise) {
+            top_end = pass->set - 1;
+            place((double)top_end, &last);
+        }
+        highest(pass->rise, top_end, &rise, &last, pass);
         result = 1;
     }
     run_end();
@@ -722,10 +759,12 @@ static time_t light_change(time_t lo, time_t hi, int was)
 
 // The pass is walked in leaps within which the sunlight cannot change (a
 // sunlit part shorter than light_seconds may be missed), the sky looked at
-// in every sunlit sample.
+// in every sunlit sample, over the seconds the pass is listed for: from
+// the rise to the second before the set (at the set it is down).
 char pass_seen(int i, const pass_times *pass)
 {
     begin(i);
+    const time_t last = pass->set - 1 > pass->rise ? pass->set - 1 : pass->rise;
     const double dark = sin(dark_sun_degrees * de2ra);
     sample s;
     double sun_sine, margin;
@@ -739,11 +778,11 @@ char pass_seen(int i, const pass_times *pass)
         // Sunlit, and the sun cannot sink 6 degrees below the horizon
         // before the pass ends: seen by day or twilight only.
         double sun_degrees = asin(fmax(-1.0, fmin(1.0, sun_sine))) / de2ra;
-        if (!seen && any_lit && sun_degrees - sun_rate * (double)(pass->set - t) > dark_sun_degrees)
+        if (!seen && any_lit && sun_degrees - sun_rate * (double)(last - t) > dark_sun_degrees)
             seen = 'D';
-        if (seen || t >= pass->set)
+        if (seen || t >= last)
             break;
-        time_t next = light_step(t, pass->set, margin);
+        time_t next = light_step(t, last, margin);
         const double sine_before = sun_sine;
         int now_lit = lit_at((double)next, &s, &sun_sine, &margin);
         // The sunlight changed between the samples.  The sunlit one has been
@@ -782,6 +821,7 @@ time_t shadow_change(int i, time_t from, time_t until)
     run_end();
     return result;
 }
+
 void passes_reset(void)
 {
     sets = nullptr;

@@ -44,19 +44,26 @@ int find_event(int i, time_t from, int rising, time_t *when);
 time_t find_rise_before(int i, time_t b);
 
 // A pass: its rise, highest point and set, with their azimuths (degrees,
-// 0 to 360) and the highest elevation (degrees).
+// 0 to 360) and the highest elevation (degrees).  `lost`: the pass ends
+// because the model gives no position from the set on (a set that decays
+// there); the set then has no azimuth.
 struct pass_times {
     time_t rise, high, set;
     double rise_az, high_az, set_az;
     double high_el;
+    int lost;
 };
 // The first pass of satellite i that is under way at `from` or rises after
 // it and before `until`: a pass under way at `from` begins there, one under
-// way at `until` ends there.  The highest point is found to 1 s.  Returns 1,
-// or 0 when there is none.
+// way at `until` ends there.  The highest point is found to 1 s, the
+// highest of all where a long pass climbs more than once (of a pass of a
+// day or more, the highest of its first day: within a day of the rise its
+// time of day names it), its azimuth that of the second it is listed at.
+// Returns 1, or 0 when there is none.
 int find_pass(int i, time_t from, time_t until, pass_times *pass);
 
-// What can be seen of a pass: 'V' when at some moment the satellite is
+// What can be seen of a pass, over its seconds from the rise to the one
+// before the set: 'V' when at some moment the satellite is
 // sunlit while the sun is 6 degrees or more below the station's horizon,
 // 'D' when it is sunlit only while the station has daylight or twilight,
 // 'E' when it is in the earth's shadow throughout.

@@ -10,6 +10,8 @@ Binds a free port and writes it to PORT-FILE.  Modes:
   cut      answers the first command with half a line, then closes
   slow     answers like a dummy rotator, each answer SECONDS late (default 0.5)
   log      answers like a dummy rotator at once
+  pfail    answers like a dummy rotator, but p with RPRT -11 from SECONDS
+           after the connection on (P is still taken)
 LOG, when given, gets every command line received, one a line.  Ends by
 itself after 10 minutes.
 """
@@ -37,6 +39,7 @@ def answer(line, state):
 
 def serve(conn, mode, log, delay):
     state = {'az': 0.0, 'el': 0.0}
+    since = time.time()
     buffer = b''
     with conn:
         while True:
@@ -58,6 +61,8 @@ def serve(conn, mode, log, delay):
                     conn.sendall(b'12')
                     time.sleep(0.2)
                     return
+                elif mode == 'pfail' and line == 'p' and time.time() - since >= delay:
+                    conn.sendall(b'RPRT -11\n')
                 else:
                     if mode == 'slow':
                         time.sleep(delay)

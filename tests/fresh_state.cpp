@@ -25,6 +25,7 @@
 #include "console/inputs/mask.h"
 #include "console/passlist/passlist.h"
 #include "console/passlist/stations.h"
+#include "console/table/announce.h"
 #include "console/table/bell.h"
 #include "console/table/cycle.h"
 #include "console/table/events.h"
@@ -32,9 +33,12 @@
 #include "console/table/path.h"
 #include "console/table/rows.h"
 #include "console/table/screen.h"
+#include "console/table/simulated.h"
 #include "console/table/sky.h"
 #include "console/terminal/conio.h"
 #include "control/control.h"
+#include "control/hooks.h"
+#include "control/udp.h"
 #include "control/link.h"
 #include "control/steer.h"
 #include "model/constants.h"
@@ -54,9 +58,10 @@ namespace {
 void (*const resets[])(void) = {
     constants_reset, sgp_reset, sgp4_reset, step_reset,
     clock_reset, earth_reset, horizon_reset, look_reset, passes_reset,
-    link_reset, rotator_reset, radio_reset, control_reset,
+    link_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, mask_reset, report_reset, notice_reset,
     bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
+    announce_reset, simulated_reset,
     passlist_reset, stations_reset,
     conio_reset,
     script_reset,

@@ -58,10 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int k = 0; k < birds; k++) {
             if (bird[k].id != 0 || strlen(bird[k].name) != name_length)
                 __builtin_trap();
-            const double elements[] = {element_sets[k].kday, element_sets[k].xmo, element_sets[k].xnodeo, element_sets[k].omegao, element_sets[k].eo,
-                                       element_sets[k].xincl, element_sets[k].xno, element_sets[k].xndt2o, element_sets[k].xndt6o};
+            const double elements[] = {element_sets[k].kday,   element_sets[k].xmo,    element_sets[k].xnodeo,
+                                       element_sets[k].omegao, element_sets[k].eo,     element_sets[k].xincl,
+                                       element_sets[k].xno,    element_sets[k].xndt2o, element_sets[k].xndt6o,
+                                       element_sets[k].bstar};
             for (double e : elements)
                 if (!std::isfinite(e))
+                    __builtin_trap();
+            // Radians: the inclination 0 to 180 degrees, the other angles
+            // within a turn either way (SGP's short constants a little over).
+            const double half_turn = M_PI * (1 + 1e-5);
+            if (!(element_sets[k].xincl >= 0 && element_sets[k].xincl <= half_turn))
+                __builtin_trap();
+            for (double angle : {element_sets[k].xnodeo, element_sets[k].omegao, element_sets[k].xmo})
+                if (!(fabs(angle) <= 2 * half_turn))
                     __builtin_trap();
             if (!(element_sets[k].xno > 0) || !(element_sets[k].eo >= 0 && element_sets[k].eo < 1) || !(element_sets[k].kday >= 1 && element_sets[k].kday < 367))
                 __builtin_trap();

@@ -92,8 +92,7 @@ std::string made_set(int number, double epoch, double incl, double raan, double 
     return with_checksum(line1) + "\n" + with_checksum(line2) + "\n";
 }
 
-// The Greenwich sidereal angle, degrees, by the program's own formula.
-static double sidereal_degrees(double unix_time)
+double sidereal_degrees(double unix_time)
 {
     double days = unix_time / 86400 + 7306;
     return fmod(1.72944494 + 6.3003880987 * days, 6.28318530717959) * 180 / M_PI;

@@ -42,5 +42,8 @@ std::string made_set(int number, double epoch, double incl, double raan, double 
 // longitude `lon` (degrees) at its epoch, on an orbit of inclination `incl`
 // (more than |lat|), northbound.
 std::string set_over(int number, double epoch, double lat, double lon, double incl, double motion);
+// The Greenwich sidereal angle (degrees) at `unix_time`, by the program's
+// own formula.
+double sidereal_degrees(double unix_time);
 // A geostationary set standing over longitude `lon` at its epoch.
 std::string geo_set(int number, double epoch, double lon);

@@ -87,15 +87,16 @@ def geo(number, longitude, at, age_days=0.0):
     return two_lines(number, epoch, 0.0, 0.0, 0.0, 0.0, anomaly, SIDEREAL_DAY_MOTION)
 
 
-def over(number, lat, lon, at, incl, motion):
+def over(number, lat, lon, at, incl, motion, bstar=0.0):
     """A circular set whose satellite stands over geocentric latitude `lat`
     and longitude `lon` (degrees) at its epoch `at`, northbound, on an orbit
-    of inclination `incl` (more than |lat|)."""
+    of inclination `incl` (more than |lat|), with SGP4's drag term `bstar`
+    (per earth radius)."""
     r = math.radians
     u = math.asin(math.sin(r(lat)) / math.sin(r(incl)))   # argument of latitude
     along = math.degrees(math.atan2(math.sin(u) * math.cos(r(incl)), math.cos(u)))
     raan = sidereal_degrees(at) + lon - along
-    return two_lines(number, at, incl, raan, 0.0, 0.0, math.degrees(u), motion)
+    return two_lines(number, at, incl, raan, 0.0, 0.0, math.degrees(u), motion, bstar=bstar)
 
 
 RISING_INCLINATION = 70.0   # degrees: more than any station latitude it is used for

@@ -8,8 +8,8 @@ largest circle right of column 81 with the compass letters outside it, a
 point at azimuth A and elevation E at (90 - E) / 90 of the radius from the
 centre, A clockwise from north, the radius in columns twice that in rows.
 Checks the letters, every key of a row above the horizon within one cell of
-where its row's azimuth and elevation put it, the same key in column 80,
-no key of a row below it, and nothing past the right edge; with AZ and EL
+where its row's azimuth and elevation put it, the same key in column 81
+with column 80 blank, no key of a row below it, and nothing past the right edge; with AZ and EL
 (the rotator's position), one `#` within a cell of where they put it,
 unless a key stands there.  Prints what
 does not hold; the status is 1 when anything does not.
@@ -59,13 +59,15 @@ def main():
             continue   # no position on this row
         if line[18:23].strip() in ('0.0', '-0.0'):
             continue   # up or down: either may hold
-        key = line[79]
+        key = line[80]
+        if line[79] != ' ':
+            faults.append('row %d (%s): column 80 shows %r' % (FIRST_ROW + k, line[:11], line[79]))
         if el > 0:
             up[KEYS[k]] = spot(az, el)
             if key != KEYS[k]:
-                faults.append('row %d (%s) is up, column 80 shows %r' % (FIRST_ROW + k, line[:11], key))
+                faults.append('row %d (%s) is up, column 81 shows %r' % (FIRST_ROW + k, line[:11], key))
         elif key != ' ':
-            faults.append('row %d (%s) is down, column 80 shows %r' % (FIRST_ROW + k, line[:11], key))
+            faults.append('row %d (%s) is down, column 81 shows %r' % (FIRST_ROW + k, line[:11], key))
     for k, (col, row) in up.items():
         near = [at(c, r) for c in range(col - 1, col + 2) for r in range(row - 1, row + 2)
                 if 82 <= c <= cols and 1 <= r <= rows]

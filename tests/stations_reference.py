@@ -4,6 +4,9 @@ sets made for the moment of the test.
     usage: stations_reference.py BIRDWATCH
 """
 import calendar
+import csv
+import io
+import json
 import os
 import subprocess
 import sys
@@ -28,10 +31,13 @@ def check(what, ok, detail=''):
     failures += 0 if ok else 1
 
 
+def run_out(bw, folder, args):
+    return subprocess.run([bw, '--no-config', '--passes', '--model', 'sgp4'] + args, cwd=folder, check=True,
+                          capture_output=True, text=True).stdout
+
+
 def run_list(bw, folder, args):
-    out = subprocess.run([bw, '--no-config', '--passes', '--model', 'sgp4'] + args, cwd=folder, check=True,
-                         capture_output=True, text=True).stdout
-    return out.splitlines()[1:]
+    return run_out(bw, folder, args).splitlines()[1:]
 
 
 def unix_of(date, clock):
@@ -116,6 +122,18 @@ def main():
               sorted([l.split()[2:4] for l in both]))
         check('a locator for a station', run_list(bw, folder, span + ['home.qth', 'IO91wm'])[1:] != [])
 
+        # --- as CSV and JSON: a first column "station", then each station's own records
+        for form, read in (('csv', lambda text: list(csv.DictReader(io.StringIO(text)))), ('json', json.loads)):
+            records = read(run_out(bw, folder, span + ['--format', form, 'home.qth', 'far.qth']))
+            own = {name: read(run_out(bw, folder, span + ['--format', form, name])) for name in alone}
+            check('%s of two stations: "station" leads the columns' % form,
+                  bool(records) and all(list(r.keys()) == ['station'] + list(own['home.qth'][0].keys())
+                                        for r in records), records[:1])
+            for name in own:
+                mine = [{k: v for k, v in r.items() if k != 'station'} for r in records if r['station'] == name]
+                check('%s of two stations: the records of %s are its own list' % (form, name),
+                      mine == own[name] and len(mine) == len(alone[name]), '%s against %s' % (mine, own[name]))
+
         # --- --mutual: the windows above both horizons at once, against a scan of every second
         far = wgs84.latlon(FAR_LAT, FAR_LON, elevation_m=0)
         mutual = run_list(bw, folder, ['--start', start, '--hours', '1', '--mutual', 'home.qth', 'far.qth'])
@@ -138,6 +156,22 @@ def main():
                       abs(float(g[6]) - low[k - now]) <= 0.2 and abs(low[g_best - now] - low[k - now]) <= 0.2,
                       'at %d, %.2f; the scan at %d, %.2f' % (g_best, float(g[6]), k, low[k - now]))
             check('%s: some mutual window' % name, name == 'MADE' or len(want) > 0)
+        # --- the windows as CSV and JSON: the text's values
+        window_keys = ['satellite', 'number', 'start', 'end', 'duration_s', 'best_time', 'best_elevation']
+        shown = [l.split() for l in mutual]
+        for form, read in (('csv', lambda text: list(csv.DictReader(io.StringIO(text)))), ('json', json.loads)):
+            records = read(run_out(bw, folder, ['--start', start, '--hours', '1', '--mutual', '--format', form,
+                                                'home.qth', 'far.qth']))
+            check('--mutual as %s: a record a window, its columns' % form,
+                  len(records) == len(shown) > 0 and all(list(r.keys()) == window_keys for r in records),
+                  '%s against %s' % (records, shown))
+            for r, w in zip(records, shown):
+                check('--mutual as %s: %s from %s as the text' % (form, w[0], w[2]),
+                      r['satellite'] == w[0] and r['start'] == w[1] + 'T' + w[2] + 'Z' and
+                      r['end'][11:19] == w[3] and r['best_time'][11:19] == w[5] and
+                      '%.1f' % float(r['best_elevation']) == w[6] and
+                      int(r['duration_s']) == unix_of(r['end'][:10], r['end'][11:19]) - unix_of(w[1], w[2]),
+                      '%s against %s' % (r, w))
     return 1 if failures else 0
 
 

@@ -226,6 +226,23 @@ stop_daemons
 
 cp "$control"/all.dat "$control"/sat-id.dat
 
+# A rotator whose p starts failing while it still takes P: row 17 says so,
+# and the last position read is no longer shown there nor as the plot's #
+# (SOON's antenna waits at its rise, on the rim, where no key covers it).
+start_fake pfail 3
+start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
+tm resize-window -t "$pane" -x 132 -y 43
+rotator_marks() { screen | cut -c82- | grep -o '#' | wc -l; }
+status_is() { matches "$(row 17 | cut -c1-80)" "$1"; }   # the plot beside it cut off
+check "p answered: the position read shown" within_slew status_is "^Rotator SOON -?[0-9.]+ 0\.0 at -?[0-9.]+ 0\.0 *$"
+check "p answered: the plot's #" within test "$(rotator_marks)" = 1
+check "p failing: row 17 says so, without the position read" \
+    within_slew status_is "^Rotator SOON -?[0-9.]+ 0\.0: RPRT -11 to p *$"
+check "p failing: no # on the plot" test "$(rotator_marks)" = 0
+check "p failing: the clock goes on" clock_goes_on
+quit
+stop_daemons
+
 # --- usage errors: status 2
 start "$(run_bw --follow NOSUCH home.qth)" "$control"
 check "an unknown --follow name: status 2" within shows 'status=2'

@@ -32,13 +32,14 @@ list() { (cd "$work" && setsid "$bin" --passes "$@" < /dev/null > out.txt 2> err
 list --start "$start_text" home.qth; rc=$?
 check "no terminal: status 0" test "$rc" = 0
 check "the header line begins with Satellite" test "$(head -1 "$work"/out.txt | cut -c1-9)" = Satellite
-line_form='^[^ ]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] +[0-9]+\.[0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] ([0-9]{2}:[0-9]{2}|[0-9]+:[0-9]{2}:[0-9]{2}) [VDE]$'
+line_form='^[^ ]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] +[0-9]+\.[0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+\.[0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} +([0-9]+\.[0-9]|-----) ([0-9]{2}:[0-9]{2}|[0-9]+:[0-9]{2}:[0-9]{2}) [VDE]$'
 check "every other line a pass in the list's form" test "$(tail -n +2 "$work"/out.txt | grep -cvE "$line_form")" = 0
 check "passes of several satellites" test "$(tail -n +2 "$work"/out.txt | awk '{ print $1 }' | sort -u | wc -l)" -ge 10
 check "in order of rise" cmp -s <(tail -n +2 "$work"/out.txt | awk '{ print $2, $3 }') \
     <(tail -n +2 "$work"/out.txt | awk '{ print $2, $3 }' | sort -s)
 check "no escape sequence on the standard output" test "$(grep -c $'\e' "$work"/out.txt)" = 0
-check "the start-up report on the standard error" grep -q '^ Orbit model: SGP' "$work"/err.txt
+check "the start-up report on the standard error" grep -qx ' Orbit model: SGP (Spacetrack Report No. 3)' "$work"/err.txt
+check "... as plain text, a line each, no loading line" plain_report "$work"/err.txt
 check "always up: one line from the start to its end, 24 hours" \
     grep -qE "^UP +${start_text} .* ${start_text#* } +[0-9.]+ 24:00:00 [VDE]$" "$work"/out.txt
 check "never up: no line" test "$(grep -c '^DOWN ' "$work"/out.txt)" = 0
@@ -99,7 +100,9 @@ a keps.dat without the listed satellite|$(head -3 "$example"/keps.dat | sed ':a;
 CASES
 
 # --- a set the model gives no position for at the start (SGP4: below the
-# surface at perigee, where its epoch is): the list says so, the others listed
+# surface at perigee, where its epoch is): the list says so, the others
+# listed; and one whose drag (far beyond any satellite's) makes the model
+# stop within its pass: the pass ends there, without a set azimuth, said
 mkdir -p "$work"/failing
 cp "$work"/home.qth "$work"/failing/
 $python - "$here" "$work"/failing "$now" <<'PY'
@@ -108,7 +111,8 @@ sys.path.insert(0, sys.argv[1])
 import make_sets
 folder, now = sys.argv[2], int(sys.argv[3])
 sets = [('SOON', make_sets.over(90001, 52.2053, 0.1218, now + 600, 65.0, 15.5)),
-        ('SUNK', make_sets.two_lines(90004, now, 63.0, 80.0, 0.97, 270.0, 0.0, 0.5))]
+        ('SUNK', make_sets.two_lines(90004, now, 63.0, 80.0, 0.97, 270.0, 0.0, 0.5)),
+        ('SINKING', make_sets.over(90005, 52.2053, 0.1218, now + 1200, 65.0, 15.5, bstar=99.999))]
 with open(folder + '/sat-id.dat', 'w') as f:
     f.write(''.join('%s %s\n' % (name, lines[0][2:7]) for name, lines in sets))
 with open(folder + '/keps.dat', 'w') as f:
@@ -120,6 +124,14 @@ check "... said so on the standard error" grep -qx \
     'birdwatch: SUNK: the orbit model gives no position at the start of the list: none of its passes is listed' \
     "$work"/failing/err.txt
 check "... the other satellite listed" test "$(awk '$1 == "SOON"' "$work"/failing/out.txt | wc -l)" -ge 1
+sinking=$(awk '$1 == "SINKING" { print; exit }' "$work"/failing/out.txt)
+check "the pass that ends where the model stops: no set azimuth, the fields as on every line" \
+    test "$(echo "$sinking" | awk '{ print $9, NF }')" = "----- 11"
+check "... the visibility the last field" test "$(echo "$sinking" | awk '{ print $NF }' | tr -d VDE)" = ""
+check "... the satellite named, with the moment" grep -qxE \
+    "birdwatch: SINKING: the orbit model gives no position at [0-9]{4}-[0-9]{2}-[0-9]{2} $(echo "$sinking" | awk '{ print $8 }'): its pass is listed up to there, with no set azimuth" \
+    "$work"/failing/err.txt
+check "... the whole list in the list's form" test "$(tail -n +2 "$work"/failing/out.txt | grep -cvE "$line_form")" = 0
 
 # --- values the options cannot take: status 2, the message, no list
 try="Try 'birdwatch --help' for more information."

@@ -66,17 +66,19 @@ iss='^ISS {9}[ 0-9]{3}\.[0-9] [- 0-9]{3}\.[0-9] {3}[ 0-9]{2}[NS], [ 0-9]{3}\.[0-
 rate='[- 0-9]{4}\.[0-9]{2}'
 mhz=' {3}145\.[0-9]{4}'
 fits() { matches "$(row 5)" "$1"; }
+# Row 1's latitude, longitude and height, each with its letter or unit.
+station_is() { [ "$(row 1)" = "$1" ]; }
 for width in 72 60 50; do
     case $width in
-        72) header=${head:0:66} want="$iss$rate$mhz\$" ;;
-        60) header=${head:0:55} want="$iss$rate\$" ;;
-        50) header=${head:0:48} want="$iss\$" ;;
+        72) header=${head:0:66} want="$iss$rate$mhz\$" coordinates=${good:0:22} ;;
+        60) header=${head:0:55} want="$iss$rate\$" coordinates=${good:0:10} ;;
+        50) header=${head:0:48} want="$iss\$" coordinates= ;;
     esac
     tm resize-window -t "$pane" -x "$width" -y 25
     check "$width columns: the header ends with the last whole field" within row_is 4 "^$header\$"
     check "$width columns: the first row shows whole fields only" within fits "$want"
-    check "$width columns: row 1 cut at the edge, no locator" \
-        test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth "$coords" | cut -c1-"$width" | sed 's/ *$//')"
+    check "$width columns: row 1's coordinates whole or not at all ('$coordinates'), no locator" \
+        within station_is "$(printf '%15s%-26s%s' '' home.qth "$coordinates" | sed 's/ *$//')"
 done
 tm resize-window -t "$pane" -x 80 -y 25
 full() { matches "$(row 5)" "$iss$rate$mhz (AOS|LOS) ([0-9]{2}:[0-9]{2}:[0-9]{2}|--:--:--)\$"; }
@@ -111,5 +113,17 @@ start "$(run_bw --locator IM99yc)" "$scr"
 check "--locator malformed: the bad character's position, status 2" \
     wait_for "IM99yc: character 5 is 'y'"
 check "--locator malformed: status 2" wait_for 'status=2'
+
+# --- a station file's path far longer than row 1's name: taken, and cut at column 40
+deep=$scr/$(printf 'folder-%.0s' {1..30})
+mkdir "$deep"
+cp "$example"/home.qth "$deep"/
+path=$deep/home.qth
+start "$(run_bw "$path")" "$scr"
+check "a station path of ${#path} characters: tracked" wait_for '^ISS  '
+check "... row 1 shows its first 40 characters, then the station" \
+    test "$(row 1)" = "$(printf '%-41s%s' "${path:0:40}" "$good")"
+tm send-keys -t "$pane" q
+check "... and ends with status 0" wait_for 'status=0'
 
 finish screen

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sky plot and the bell in the real program, in tmux: terminals of 132
 # by 43 and 200 by 50 read back (the compass letters, each key where its
-# row's azimuth and elevation put it and in column 80, the followed pass),
+# row's azimuth and elevation put it and in column 81, the followed pass),
 # resizes, the plot gone below 120 columns, and --bell at a rise.
 #   usage: tests/term_sky.sh BIRDWATCH EXAMPLE-FOLDER
 bin=$1
@@ -93,7 +93,9 @@ check "132x43: no bell for the satellites up at start" test "$(bells_of "$bell_p
 riser_up() { named_row_coloured RISER "$inverse"; }
 for _ in $(seq 9); do riser_up && break; within riser_up; done
 check "the low satellite rises while watched" riser_up
-check "its key in column 80" test "$(row 5 | cut -c80)" = 1
+# The set time ends in column 79; column 80 stays blank before the key.
+key_after_time() { matches "$(row 5 | cut -c68-81)" '^LOS [0-9]{2}:[0-9]{2}:[0-9]{2} 1$'; }
+check "its key in column 81, after its set time and a blank" within key_after_time
 check "its key on the plot" test "$(count_right 1)" = 1
 check "at its rise: one bell with --bell" within bells_are "$bell_pane" 1
 check "at its rise: no bell without it" test "$(bells_of quiet)" = 0

@@ -52,8 +52,8 @@ tm resize-window -t "$pane" -x 60 -y 20
 tm send-keys -t "$pane" 'clear; fg' Enter
 check "80 by 25, suspended, made 60 by 20, fg: the header ends with the last whole field" \
     within row_is 4 "^${head:0:55}\$"
-row1_at_60() { [ "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 km' | cut -c1-60)" ]; }
-check "... row 1 the station, cut at the edge" within row1_at_60
+row1_at_60() { [ "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N')" ]; }
+check "... row 1 the station's latitude, the one of its values that fits whole" within row1_at_60
 tm resize-window -t "$pane" -x 30 -y 10
 check "30 by 10: too small" wait_for 'Terminal too small'
 tm send-keys -t "$pane" C-z

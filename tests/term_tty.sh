@@ -12,7 +12,6 @@ source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
 
 table_shown() { shows 'Satellite   Azim. Elev.  Subsat. Point'; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
-no_escape() { ! grep -q $'\e' "$1"; }
 
 # --- no terminal at all: a new session has none, whatever TERM says
 message='birdwatch: no terminal to track on'
@@ -30,11 +29,15 @@ done
 start "$work/bw home.qth > report.txt; echo status=\$?"
 check "output to a file: the table on the terminal" within table_shown
 check "output to a file: the first row" within row_is 5 '^ISS '
+# The lines that stay, as rows 18 to 25 show them under the table (the
+# loading line is the screen's alone).
+under_table=$(screen | sed -n '18,25p' | grep -v '^$' | grep -v '^ Loading data for satellite ARKTIKA-M1$')
 tm send-keys -t "$pane" q
 check "output to a file: q quits with status 0" wait_for '^status=0$'
-check "output to a file: the report there" grep -q '^ Orbit model: SGP (Spacetrack Report No. 3) *$' "$work"/report.txt
-check "output to a file: the last loading line there" grep -q 'Loading data for satellite ARKTIKA-M1' "$work"/report.txt
-check "output to a file: no escape sequence in it" no_escape "$work"/report.txt
+check "output to a file: the report there" grep -qx ' Orbit model: SGP (Spacetrack Report No. 3)' "$work"/report.txt
+check "output to a file: plain text, a line each, no loading line, no escape" plain_report "$work"/report.txt
+check "output to a file: the lines the screen shows under the table" \
+    test "$(cat "$work"/report.txt)" = "$under_table"
 check "output to a file: normal screen, cursor shown" flags 01
 
 # --- to a pipe, the same
@@ -43,7 +46,7 @@ check "output to a pipe: the table on the terminal" within table_shown
 tm send-keys -t "$pane" q
 check "output to a pipe: q quits with status 0" wait_for '^status=0$'
 check "output to a pipe: the report there" grep -q '^ Orbit model: SGP' "$work"/piped.txt
-check "output to a pipe: no escape sequence in it" no_escape "$work"/piped.txt
+check "output to a pipe: plain text, a line each" plain_report "$work"/piped.txt
 
 # --- the station asked for with the output redirected: asked on the terminal
 start "$work/bw > asked.txt; echo status=\$?"

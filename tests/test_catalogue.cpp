@@ -273,9 +273,10 @@ TEST(Catalogue, OtherLinesAndLineEndsDoNotMatter)
     load("ISS 25544", set("25544"));
     const double plain = element_sets[0].xno;
     const std::string variants[] = {
-        "ISS (ZARYA)\n" + set("25544"),                                  // name lines
-        "heading\n\n" + iss_line1() + "\r\n" + iss_line2() + "\r\n",     // CR LF
-        iss_line1() + "\n" + iss_line2(),                                 // no final newline
+        "ISS (ZARYA)\n" + set("25544"),                                // name lines
+        "heading\n\n" + iss_line1() + "\r\n" + iss_line2() + "\r\n",   // CR LF
+        iss_line1() + "\n" + iss_line2(),                              // no final newline
+        "ISS (ZARYA)\r" + iss_line1() + "\r" + iss_line2() + "\r",     // a lone CR
     };
     for (const auto &keps : variants) {
         load("ISS 25544", keps);
@@ -382,6 +383,17 @@ TEST(Catalogue, SetsOutsideTheModelAreSkipped)
         {line1, line2_with(52, "      1e999"), "a field is not a finite number"},
         {line1, line2_with(8, "     inf"), "a field is not a finite number"},
         {line1, line2_with(26, "-000001"), "its eccentricity is below 0"},
+        // Angles: the columns hold what no set has, as a record's text does.
+        {line1, line2_with(8, "1e308   "), "its inclination is not 0 to 180 degrees"},
+        {line1, line2_with(8, "-51.6312"), "its inclination is not 0 to 180 degrees"},
+        {line1, line2_with(8, "500.0000"), "its inclination is not 0 to 180 degrees"},
+        {line1, line2_with(17, "   1e308"), "an angle is outside -360 to 360 degrees"},
+        {line1, line2_with(34, "360.0001"), "an angle is outside -360 to 360 degrees"},
+        {line1, line2_with(43, "-999.999"), "an angle is outside -360 to 360 degrees"},
+        {line1, line2_with(8, "180.0000"), nullptr},
+        {line1, line2_with(8, "  0.0000"), nullptr},
+        {line1, line2_with(43, "-360.000"), nullptr},
+        {line1, line2_with(17, "360.0000"), nullptr},
         {line1, line2_with(26, "9999999"), nullptr},
         {line1_with("26999999999999"), line2, day_outside},   // day 1e12: SGP4's integrator for good
         {line1_with("2610000000.000"), line2, day_outside},   // day 1e7

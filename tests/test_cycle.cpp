@@ -274,3 +274,56 @@ TEST_F(Cycle, EmptyCatalogueWaitsForOneKey)
     track(qth);
     EXPECT_EQ(text_at(first_row, 1, 62), "No satellite to track: every entry of sat-id.dat was left out.");
 }
+
+// The simulated clock reads its moment plus the monotonic time since, times
+// its speed: bounded by monotonic readings on either side, whatever the
+// machine's load.  A step moves it by the step; on the real clock a step
+// does nothing.
+TEST(Clock, SimulatedFromItsMomentAtItsSpeedAndStepped)
+{
+    const time_t at = 1893456000;   // 2030-01-01 00:00:00 UTC
+    const double speed = 60;
+    clock_step(3600);
+    EXPECT_FALSE(clock_simulated());
+    const long before = monotonic_ns();
+    clock_simulate(at, speed);
+    const long started = monotonic_ns();
+    const long last = monotonic_ns();
+    const timespec read = wall_time();
+    const long after = monotonic_ns();
+    const double s = (double)(read.tv_sec - at) + (double)read.tv_nsec / 1e9;
+    EXPECT_GE(s, (double)(last - started) / 1e9 * speed - 1e-6);
+    EXPECT_LE(s, (double)(after - before) / 1e9 * speed + 1e-6);
+    EXPECT_TRUE(clock_simulated());
+    EXPECT_EQ(clock_speed(), speed);
+    const long step_before = monotonic_ns();
+    const time_t was = wall_seconds();
+    clock_step(-3600);
+    const time_t stepped = wall_seconds();
+    const long step_after = monotonic_ns();
+    EXPECT_GE(stepped - was, -3600 - 1);
+    EXPECT_LE(stepped - was, -3600 + (long)((double)(step_after - step_before) / 1e9 * speed) + 1);
+}
+
+TEST(Clock, UtcTimesReadAndWritten)
+{
+    const struct {
+        const char *text;
+        int ok;
+        time_t at;
+    } cases[] = {
+        {"2030-01-01 00:00:00", 1, 1893456000}, {"2030-01-01T00:00:01", 1, 1893456001},
+        {"1970-01-01 00:00:00", 1, 0},          {"2030-04-31 00:00:00", 0, 0},
+        {"2100-01-01 00:00:00", 0, 0},          {"2030-01-01 00:00", 0, 0},
+        {" 2030-01-01 00:00:0", 0, 0},          {"2030-01-01 24:00:00", 0, 0},
+    };
+    for (const auto &c : cases) {
+        time_t t = 0;
+        EXPECT_EQ(utc_read(c.text, &t), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t, c.at) << c.text;
+        }
+    }
+    char text[utc_text_size];
+    EXPECT_STREQ(utc_text(1893456001, text), "2030-01-01T00:00:01Z");
+}

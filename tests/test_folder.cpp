@@ -96,6 +96,58 @@ TEST_F(Folder, ChoiceOfTheDataFolder)
     }
 }
 
+// A configuration folder that is there but cannot be looked into is said
+// to be so, not taken for one without the list.
+TEST_F(Folder, AConfigurationFolderThatCannotBeRead)
+{
+    const std::string d = dir.path, folder = d + "/config/birdwatch";
+    const std::string none = "error: birdwatch: no sat-id.dat in the current folder or in " + folder + "\n";
+    auto unreadable = [&](const char *why) {
+        return "error: birdwatch: the folder " + folder + " cannot be read (" + why + ")\n";
+    };
+    // How the folder config/birdwatch (there, empty) is made for each case.
+    using make = void (*)(const temp_dir &dir, const std::string &folder);
+    const struct {
+        const char *what;
+        make made;
+        std::string said;
+    } cases[] = {
+        {"a file",
+         [](const temp_dir &t, const std::string &f) {
+             ASSERT_EQ(rmdir(f.c_str()), 0);
+             t.write("config/birdwatch", "x\n");
+         },
+         unreadable("Not a directory")},
+        {"a loop of links",
+         [](const temp_dir &, const std::string &f) {
+             ASSERT_EQ(rmdir(f.c_str()), 0);
+             ASSERT_EQ(symlink(f.c_str(), f.c_str()), 0);
+         },
+         unreadable("Too many levels of symbolic links")},
+        // The superuser reads any folder: for it, this one is chosen.
+        {"no permissions",
+         [](const temp_dir &t, const std::string &f) {
+             t.write("config/birdwatch/sat-id.dat", "ISS 25544\n");
+             ASSERT_EQ(chmod(f.c_str(), 0), 0);
+         },
+         geteuid() == 0 ? folder : unreadable("Permission denied")},
+        {"an empty folder", [](const temp_dir &, const std::string &) {}, none},
+    };
+    setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.made(dir, folder);
+        forget_folder();
+        EXPECT_EQ(chosen(), c.said);
+        // Back to an empty folder for the next case.
+        chmod(folder.c_str(), 0700);
+        unlink((folder + "/sat-id.dat").c_str());
+        if (rmdir(folder.c_str()) != 0)
+            unlink(folder.c_str());
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    }
+}
+
 TEST_F(Folder, FilesNamedByTheOperator)
 {
     setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);

@@ -3,6 +3,7 @@
 // not at all, and drives the link as the frame's poll does.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "control/control.h"
 #include "control/link.h"
 #include "control/pointing.h"
+#include "control/steer.h"
 #include "helpers.h"
+#include "observer/clock.h"
 
 namespace {
 
@@ -230,32 +233,45 @@ TEST(Link, RefusedAndAddresses)
     link_close_all();
 }
 
-}   // namespace
 
-// The radio's dial read back as a number no radio holds (a daemon gone
-// wrong), or not at all (a radio that cannot tell it): no offset is taken from it, and the radio is still tuned to the
-// downlink as received, as the status line says.
-TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
-{
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);   // accept never waits: the loop runs the link too
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(server, (sockaddr *)&a, sizeof a), 0);
-    ASSERT_EQ(listen(server, 2), 0);
-    socklen_t size = sizeof a;
-    getsockname(server, (sockaddr *)&a, &size);
-    ASSERT_TRUE(take_radio(std::to_string(ntohs(a.sin_port)).c_str()));
-    const char *answers[] = {"1e308", "-1e308", "1e400", "-145800000", "1e15", "RPRT -11"};
-    int peer = -1, k = 0;
+// The station control as the frame drives it (control_step, the poll,
+// control_serve) against a daemon the test plays on a free port of
+// 127.0.0.1: `reply` answers each command line the control sends.
+struct Played {
+    int server = -1, peer = -1;
+    int port = 0;
     std::string input;
-    for (const char *answer : answers) {
-        control_follow(0, ("DIAL" + std::to_string(k++)).c_str(), 145.8e6, 0);
-        control_where(1, 0, 45, 0);   // no range rate: the downlink as it is
-        std::string sent_f, retuned = "F " + std::to_string(received_hz(145.8e6, 1));
-        int reads = 0;
-        long end = now_ms() + 3000;
-        while (now_ms() < end && (reads < 2 || sent_f != retuned)) {
+    Played()
+    {
+        server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);   // accept never waits: the loop runs the link too
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(bind(server, (sockaddr *)&a, sizeof a), 0);
+        EXPECT_EQ(listen(server, 4), 0);
+        socklen_t size = sizeof a;
+        getsockname(server, (sockaddr *)&a, &size);
+        port = ntohs(a.sin_port);
+    }
+    ~Played()
+    {
+        link_close_all();
+        hang_up();
+        close(server);
+    }
+    std::string where() const { return std::to_string(port); }
+    void hang_up()
+    {
+        if (peer >= 0)
+            close(peer);
+        peer = -1;
+        input.clear();
+    }
+    // Frames for up to `ms` until `done()`; returns done().
+    template <class Reply, class Done> bool run(long ms, Reply reply, Done done)
+    {
+        long end = now_ms() + ms;
+        while (now_ms() < end && !done()) {
             control_step();
             pollfd fds[4];
             int n = control_fill(fds, 4);
@@ -270,23 +286,60 @@ TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
             if (got > 0)
                 input.append(text, (size_t)got);
             for (size_t nl; (nl = input.find('\n')) != std::string::npos; input.erase(0, nl + 1)) {
-                std::string line = input.substr(0, nl);
-                std::string reply = line == "f" ? std::string(answer) + "\n" : "RPRT 0\n";
-                if (line == "f" && ++reads == 1)
-                    control_where(1, 0, 45, 1);   // moving away at 1 km/s: the downlink retuned
-                if (line[0] == 'F')
-                    sent_f = line;
-                send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
+                std::string answer = reply(input.substr(0, nl));
+                send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
             }
         }
+        return done();
+    }
+};
+
+double wall_now()
+{
+    timespec w = wall_time();
+    return (double)w.tv_sec + (double)w.tv_nsec / 1e9;
+}
+
+// A look at this moment, the range rate steady.
+control_look look_here(int up, double az, double el, double rrate)
+{
+    return {wall_now(), up, az, el, rrate, 0};
+}
+
+std::string rotator_answer(const std::string &line, const std::string &position)
+{
+    if (line == "\\dump_state")
+        return "1\n1\nmin_az=-180\nmax_az=450\nmin_el=0\nmax_el=90\ndone\n";
+    return line == "p" ? position : "RPRT 0\n";
+}
+
+// The radio's dial read back as a number no radio holds (a daemon gone
+// wrong), or not at all (a radio that cannot tell it): no offset is taken
+// from it, and the radio is still tuned to the downlink as received, as the
+// status line says.
+TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
+{
+    Played daemon;
+    ASSERT_TRUE(take_radio(daemon.where().c_str()));
+    const char *answers[] = {"1e308", "-1e308", "1e400", "-145800000", "1e15", "RPRT -11"};
+    int k = 0;
+    for (const char *answer : answers) {
+        control_follow(0, ("DIAL" + std::to_string(k++)).c_str(), 145.8e6, 0);
+        control_where(look_here(1, 0, 45, 0));   // no range rate: the downlink as it is
+        std::string sent_f, retuned = "F " + std::to_string(received_hz(145.8e6, 1));
+        int reads = 0;
+        auto reply = [&](const std::string &line) {
+            if (line == "f" && ++reads == 1)
+                control_where(look_here(1, 0, 45, 1));   // moving away at 1 km/s: the downlink retuned
+            if (line[0] == 'F')
+                sent_f = line;
+            return line == "f" ? std::string(answer) + "\n" : std::string("RPRT 0\n");
+        };
+        daemon.run(3000, reply, [&] { return reads >= 2 && sent_f == retuned; });
         EXPECT_GE(reads, 2) << answer;
         EXPECT_EQ(sent_f, retuned) << answer;
         EXPECT_NE(strstr(control_status(), "Radio 145.7995"), nullptr) << answer << ": " << control_status();
     }
-    link_close_all();
-    if (peer >= 0)
-        close(peer);
-    close(server);
 }
 
 // Limits from \dump_state that no rotator has (ends the wrong way round,
@@ -294,15 +347,7 @@ TEST(Control, DialReadBackOutOfReachIsNoTurnOfTheDial)
 // where the satellite is; a position read back out of any reach is not shown.
 TEST(Control, AbsurdRotatorLimitsAreNotUsed)
 {
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);   // accept never waits: the loop runs the link too
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(server, (sockaddr *)&a, sizeof a), 0);
-    ASSERT_EQ(listen(server, 4), 0);
-    socklen_t size = sizeof a;
-    getsockname(server, (sockaddr *)&a, &size);
-    ASSERT_TRUE(take_rotator(std::to_string(ntohs(a.sin_port)).c_str()));
+    Played daemon;
     const char *limits[] = {
         "min_az=400.0\nmax_az=-100.0\nmin_el=0\nmax_el=90\n",      // the ends the wrong way round
         "min_az=0\nmax_az=360\nmin_el=100\nmax_el=10\n",
@@ -313,44 +358,169 @@ TEST(Control, AbsurdRotatorLimitsAreNotUsed)
     };
     int k = 0;
     for (const char *limit : limits) {
+        // Each with a new connection, as from another daemon.
+        ASSERT_TRUE(take_rotator(daemon.where().c_str()));
         control_follow(0, ("LIMITS" + std::to_string(k++)).c_str(), 0, 0);
-        control_where(1, 100, 45, 0);
-        int peer = -1;
-        std::string input, sent_p;
-        long end = now_ms() + 2000;
-        while (now_ms() < end && sent_p.empty()) {
-            control_step();
-            pollfd fds[4];
-            int n = control_fill(fds, 4);
-            poll(fds, (nfds_t)n, 10);
-            control_serve(fds, n);
-            if (peer < 0) {
-                peer = accept4(server, nullptr, nullptr, SOCK_NONBLOCK);
-                continue;
-            }
-            char text[256];
-            ssize_t got = recv(peer, text, sizeof text, MSG_DONTWAIT);
-            if (got > 0)
-                input.append(text, (size_t)got);
-            for (size_t nl; (nl = input.find('\n')) != std::string::npos; input.erase(0, nl + 1)) {
-                std::string line = input.substr(0, nl);
-                std::string reply = line == "\\dump_state" ? std::string("1\n1\n") + limit + "done\n"
-                                    : line == "p"           ? "0e400\n1e308\n"   // no position either
-                                                            : "RPRT 0\n";
-                if (line[0] == 'P')
-                    sent_p = line;
-                send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
-            }
-        }
+        control_where(look_here(1, 100, 45, 0));
+        std::string sent_p;
+        auto reply = [&](const std::string &line) {
+            if (line[0] == 'P')
+                sent_p = line;
+            return line == "\\dump_state" ? std::string("1\n1\n") + limit + "done\n"
+                   : line == "p"           ? std::string("0e400\n1e308\n")   // no position either
+                                           : std::string("RPRT 0\n");
+        };
+        daemon.run(2000, reply, [&] { return !sent_p.empty(); });
         EXPECT_EQ(sent_p, "P 100.00 45.00") << limit;
         double az, el;
         EXPECT_EQ(control_rotator_at(&az, &el), 0) << limit << ": a position out of any reach shown";
-        // The next limits with a new connection, as from another daemon.
         link_close_all();
-        if (peer >= 0)
-            close(peer);
-        ASSERT_TRUE(take_rotator(std::to_string(ntohs(a.sin_port)).c_str()));
+        daemon.hang_up();
     }
-    link_close_all();
-    close(server);
 }
+
+// A rotator that still takes P but whose p fails or answers with no
+// position: row 17 says why, and neither it nor the plot shows the last
+// position read as where the antenna is; nor one read more than 2 s ago.
+// The antenna is steered on.
+TEST(Control, RotatorReadBackThatFailsIsNotShown)
+{
+    Played daemon;
+    ASSERT_TRUE(take_rotator(daemon.where().c_str()));
+    const struct {
+        const char *answer;   // to p
+        const char *said;     // ends row 17's rotator part
+    } cases[] = {
+        {"RPRT -11\n", ": RPRT -11 to p"},
+        {"nan\nnan\n", ": position not read"},
+        {"-1000\n-1000\n", ": position not read"},
+        {"\x1b[2J\x1b[31m\n1\n", ": position not read"},
+        {"RPRT 0\n", ": position not read"},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        control_follow(0, ("READ" + std::to_string(k++)).c_str(), 0, 0);
+        control_where(look_here(1, 100, 45, 0));
+        const char *position = "100.00\n45.00\n";
+        std::string last_p;
+        auto reply = [&](const std::string &line) {
+            if (line[0] == 'P')
+                last_p = line;
+            return rotator_answer(line, position);
+        };
+        double az, el;
+        ASSERT_TRUE(daemon.run(4000, reply, [&] { return strstr(control_status(), " at 100.0 45.0") != nullptr; }))
+            << control_status();
+        ASSERT_EQ(control_rotator_at(&az, &el), 1);
+        // Read more than 2 s ago: not where the antenna is now.
+        char later[part_size];
+        rotator_status(later, sizeof later, monotonic_ms() + 2100);
+        EXPECT_EQ(strstr(later, " at "), nullptr) << later;
+        EXPECT_EQ(rotator_at(&az, &el, monotonic_ms() + 2100), 0);
+
+        position = c.answer;
+        auto says = [&] {
+            const char *s = control_status();
+            size_t n = strlen(s), m = strlen(c.said);
+            return n >= m && strcmp(s + n - m, c.said) == 0;
+        };
+        EXPECT_TRUE(daemon.run(4000, reply, says)) << c.said << ": " << control_status();
+        EXPECT_EQ(control_rotator_at(&az, &el), 0) << c.said;
+        EXPECT_EQ(strstr(control_status(), " at "), nullptr) << control_status();
+        // Still steered: the satellite moved on, and so does the antenna.
+        control_where(look_here(1, 110, 40, 0));
+        EXPECT_TRUE(daemon.run(4000, reply, [&] { return last_p == "P 110.00 40.00"; })) << last_p;
+        EXPECT_TRUE(says()) << control_status();
+        // A good read again: shown again.
+        position = "110.00\n40.00\n";
+        EXPECT_TRUE(daemon.run(4000, reply, [&] { return strstr(control_status(), " at 110.0 40.0") != nullptr; }))
+            << control_status();
+    }
+}
+
+// The followed satellite without a position (it decayed): row 17 says so
+// for the rotator and the radio, which are left as they are.
+TEST(Control, NoPositionIsSaidAndNothingSteered)
+{
+    Played rotator_daemon, radio_daemon;
+    ASSERT_TRUE(take_rotator(rotator_daemon.where().c_str()));
+    ASSERT_TRUE(take_radio(radio_daemon.where().c_str()));
+    control_follow(0, "GONE", 145.8e6, 0);
+    control_where(look_here(1, 100, 45, 0));
+    int moves = 0, tunes = 0;
+    auto rotator_reply = [&](const std::string &line) {
+        moves += line[0] == 'P';
+        return rotator_answer(line, "100.00\n45.00\n");
+    };
+    auto radio_reply = [&](const std::string &line) {
+        tunes += line[0] == 'F';
+        return line == "f" ? std::string("145800000\n") : std::string("RPRT 0\n");
+    };
+    auto both = [&](long ms, auto done) {
+        long end = now_ms() + ms;
+        while (now_ms() < end && !done()) {
+            rotator_daemon.run(20, rotator_reply, [] { return false; });
+            radio_daemon.run(20, radio_reply, [] { return false; });
+        }
+        return done();
+    };
+    ASSERT_TRUE(both(4000, [&] { return moves > 0 && tunes > 0; }));
+    control_no_position();
+    const std::string said = "Rotator GONE no position at 100.0 45.0  Radio GONE no position";
+    EXPECT_TRUE(both(4000, [&] { return said == control_status(); })) << control_status();
+    const int moved = moves, tuned = tunes;
+    control_where(look_here(1, 150, 20, 3));   // not taken: the look is of before
+    control_no_position();
+    both(1500, [] { return false; });
+    EXPECT_EQ(moves, moved);
+    EXPECT_EQ(tunes, tuned);
+    EXPECT_EQ(said, control_status());
+    // A position again: steered again.
+    control_where(look_here(1, 150, 20, 3));
+    EXPECT_TRUE(both(4000, [&] { return moves > moved && tunes > tuned; }));
+    EXPECT_EQ(strstr(control_status(), "no position"), nullptr) << control_status();
+}
+
+timespec played_clock_at;
+timespec played_clock(void)
+{
+    return played_clock_at;
+}
+
+// The frequencies are those of the moment they are sent: the look's range
+// rate carried on by its change to the clock's reading then (up to a
+// second on; a clock set back carries it nowhere).
+TEST(Control, FrequenciesOfTheMomentTheyAreSent)
+{
+    Played daemon;
+    ASSERT_TRUE(take_radio(daemon.where().c_str()));
+    const double look_at = 1797939000.25;   // any moment
+    const double rrate = -2.5, change = 0.15;   // km/s, km/s per second: near the closest approach
+    const struct {
+        double after;   // s from the look to the sending
+        double carried; // s the range rate is carried on
+    } cases[] = {{0, 0}, {0.051, 0.051}, {0.5, 0.5}, {4, 1}, {-3, 0}};
+    int k = 0;
+    for (const auto &c : cases) {
+        double at = look_at + c.after;
+        played_clock_at = timespec{(time_t)floor(at), (long)((at - floor(at)) * 1e9)};
+        set_clock(played_clock);
+        control_follow(0, ("MOMENT" + std::to_string(k++)).c_str(), 145.8e6, 2400.1e6);
+        control_where({look_at, 1, 0, 45, rrate, change});
+        std::string f, i;
+        auto reply = [&](const std::string &line) {
+            if (line[0] == 'F')
+                f = line;
+            if (line[0] == 'I')
+                i = line;
+            return line == "f" ? std::string("145800000\n") : std::string("RPRT 0\n");
+        };
+        daemon.run(3000, reply, [&] { return !f.empty() && !i.empty(); });
+        const double now_rate = rrate + change * c.carried;
+        EXPECT_EQ(f, "F " + std::to_string(received_hz(145.8e6, now_rate))) << c.after;
+        EXPECT_EQ(i, "I " + std::to_string(uplink_hz(2400.1e6, now_rate))) << c.after;
+    }
+    set_clock(nullptr);
+}
+
+}   // namespace

@@ -243,15 +243,20 @@ TEST(Omm, CsvAsPublished)
 TEST(Omm, CatalogueNumbersOfSixAndNineDigits)
 {
     const struct {
-        const char *number;
+        const char *number;   // in the file
+        const char *listed;   // in the list: the same when nullptr
         bool taken;
-    } cases[] = {{"100001", true}, {"339999", true}, {"340000", true}, {"123456789", true},
-                 {"999999999", true}, {"1000000000", false}, {"0", false}};
+    } cases[] = {{"100001", nullptr, true},    {"339999", nullptr, true},     {"340000", nullptr, true},
+                 {"123456789", nullptr, true}, {"999999999", nullptr, true},  {"1000000000", nullptr, false},
+                 {"0", nullptr, false},        {"0000025544", "25544", true}, {"000000000999999999", "999999999", true},
+                 {"0000000000", "1", false}};
     for (const auto &c : cases) {
-        std::string list = std::string("SAT ") + c.number + "\n";
+        std::string list = std::string("SAT ") + (c.listed ? c.listed : c.number) + "\n";
         std::string report = load(list, {{"keps.csv", header + iss_csv(c.number)}});
         EXPECT_EQ(birds, c.taken ? 1 : 0) << c.number << report;
-        report = load(list, {{"keps.json", "[{\"NORAD_CAT_ID\":" + std::string(c.number) +
+        // JSON writes no number with leading zeros: those as a string.
+        const std::string json_number = c.number[0] == '0' ? '"' + std::string(c.number) + '"' : c.number;
+        report = load(list, {{"keps.json", "[{\"NORAD_CAT_ID\":" + json_number +
                                                ",\"OBJECT_NAME\":\"X\",\"EPOCH\":\"2026-11-28T00:58:03.424224\","
                                                "\"MEAN_MOTION\":15.49639368,\"ECCENTRICITY\":\"0.0007395\","
                                                "\"INCLINATION\":51.6312,\"RA_OF_ASC_NODE\":209.2135,"
@@ -264,18 +269,19 @@ TEST(Omm, CatalogueNumbersOfSixAndNineDigits)
 
 TEST(Omm, FaultsOfRecordsOfListedSatellitesAreNamed)
 {
-    std::string csv = header + iss_csv();
     auto with = [&](const std::string &from, const std::string &to) {
         std::string r = iss_csv();
         size_t at = r.find(from);
         return r.replace(at, from.size(), to);
     };
+    const std::string epoch = "2026-11-28T00:58:03.424224";
     const struct {
         std::string record;
         const char *why;
     } cases[] = {
-        {iss_csv("25544", "2026-11-28T00:58:03.424224", "4"), "ephemeris type 4 (SGP4-XP) is not SGP4"},
-        {iss_csv("25544", "2026-11-28T00:58:03.424224", "2"), "ephemeris type 2 is not SGP4"},
+        {iss_csv("25544", epoch, "4"), "ephemeris type 4 (SGP4-XP) is not SGP4"},
+        {iss_csv("25544", epoch, "2"), "ephemeris type 2 is not SGP4"},
+        {iss_csv("25544", epoch, "1.5"), "EPHEMERIS_TYPE is not a number"},
         {with("15.49639368", "fast"), "MEAN_MOTION is not a number"},
         {with("15.49639368", ""), "MEAN_MOTION is not a number"},
         {with("15.49639368", "0x1p3"), "MEAN_MOTION is not a number"},
@@ -284,22 +290,112 @@ TEST(Omm, FaultsOfRecordsOfListedSatellitesAreNamed)
         {with("9.0938E-5", "9.0938E"), "BSTAR is not a number"},
         {with("15.49639368", "-15.4"), "its mean motion is not above 0"},
         {with("15.49639368", "1e999"), "a field is not a finite number"},
-        {iss_csv("25544", "2026-11-28 00:58:03"), "EPOCH is not a date of 1957 to 2056"},
+        {with("9.0938E-5", "1e999"), "a field is not a finite number"},
+        // Angles: the inclination 0 to 180 degrees, the others within a
+        // turn either way.
+        {with("51.6312", "1e308"), "its inclination is not 0 to 180 degrees"},
+        {with("51.6312", "500"), "its inclination is not 0 to 180 degrees"},
+        {with("51.6312", "-51.6"), "its inclination is not 0 to 180 degrees"},
+        {with("209.2135", "1e308"), "an angle is outside -360 to 360 degrees"},
+        {with("72.8625", "1e308"), "an angle is outside -360 to 360 degrees"},
+        {with("287.3173", "1e308"), "an angle is outside -360 to 360 degrees"},
+        {with("287.3173", "-360.5"), "an angle is outside -360 to 360 degrees"},
+        // Epochs: what is wrong with each said.
+        {iss_csv("25544", "2026-11-28 00:58:03"), "EPOCH is not written YYYY-MM-DDTHH:MM:SS"},
+        {iss_csv("25544", "2026-11-28T00:58:03."), "EPOCH is not written YYYY-MM-DDTHH:MM:SS"},
         {iss_csv("25544", "2026-02-29T00:00:00"), "EPOCH is not a date of 1957 to 2056"},
+        {iss_csv("25544", "2026-11-28T24:00:00"), "EPOCH is not a date of 1957 to 2056"},
         {iss_csv("25544", "2057-01-01T00:00:00"), "EPOCH is not a date of 1957 to 2056"},
-        {iss_csv("25544", "2026-11-28T00:58:03.4242241"), "EPOCH is not a date of 1957 to 2056"},
+        {iss_csv("25544", "2056-12-31T23:30:00-01:00"), "EPOCH is not a date of 1957 to 2056"},   // 2057 in UTC
+        {iss_csv("25544", "2026-11-28T00:58:03.4242241"), "EPOCH has over six decimals of the second"},
+        {iss_csv("25544", "2026-11-28T00:58:03 UTC"), "EPOCH has a zone other than Z or +/-HH:MM"},
+        {iss_csv("25544", "2026-11-28T00:58:03+0100"), "EPOCH has a zone other than Z or +/-HH:MM"},
+        {iss_csv("25544", "2026-11-28T00:58:03+24:00"), "EPOCH has a zone other than Z or +/-HH:MM"},
+        {iss_csv("25544", "2026-11-28T00:58:03ZZ"), "EPOCH has a zone other than Z or +/-HH:MM"},
+        {iss_csv("25544", "2016-12-31T12:59:60"), "EPOCH has second 60 outside 23:59 UTC"},
+        {iss_csv("25544", "2016-12-31T23:59:60+01:00"), "EPOCH has second 60 outside 23:59 UTC"},
+        {iss_csv("25544", "2016-12-31T23:59:61"), "EPOCH is not a date of 1957 to 2056"},
     };
     for (const auto &c : cases) {
-        // The faulty record is skipped; a good one after it is taken.
-        std::string report = load("ISS 25544\n", {{"amateur.csv", header + c.record + iss_csv()}});
-        EXPECT_EQ(report, line(std::string("Element set for ISS         skipped: ") + c.why) + "\n" + loaded("ISS        "))
-            << c.record;
-        EXPECT_EQ(birds, 1);
+        // The faulty record is skipped; a good one after it is taken; by
+        // every reader.
+        const std::string csv = header + c.record + iss_csv();
+        for (const auto &f :
+             files{{"amateur.csv", csv}, {"amateur.json", json_from(csv)}, {"amateur.xml", xml_from(csv)}}) {
+            std::string report = load("ISS 25544\n", {f});
+            EXPECT_EQ(report,
+                      line(std::string("Element set for ISS         skipped: ") + c.why) + "\n" + loaded("ISS        "))
+                << f.first << ": " << c.record;
+            EXPECT_EQ(birds, 1);
+        }
     }
     // A key missing from a JSON record.
     std::string report = load("ISS 25544\n", {{"a.json", "[{\"NORAD_CAT_ID\":\"25544\",\"OBJECT_NAME\":\"ISS\"}]"}});
     EXPECT_EQ(report, line("Element set for ISS         skipped: EPOCH is missing") +
                           line("No Keplerian Data for ISS         found in a.json"));
+}
+
+TEST(Omm, AnXmlValueCutByACommentOrATagIsNoValue)
+{
+    const std::string xml = xml_from(header + iss_csv() + iss_csv());
+    const struct {
+        const char *from, *to;   // in the first record
+        const char *why;         // nullptr: read as it is
+    } cases[] = {
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<!-- x -->9639368<",
+         "MEAN_MOTION is cut by a comment or a tag"},
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<b/>9639368<", "MEAN_MOTION is cut by a comment or a tag"},
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION><b>15.49639368</b><", "MEAN_MOTION is cut by a comment or a tag"},
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<?x y?>9639368<", "MEAN_MOTION is cut by a comment or a tag"},
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION>15.4<![CDATA[96]]>39368<",
+         "MEAN_MOTION is cut by a comment or a tag"},
+        {"<BSTAR>9.0938E-5<", "<BSTAR>9.0938E<!---->-5<", "BSTAR is cut by a comment or a tag"},
+        {"<OBJECT_NAME>ISS (ZARYA)<", "<OBJECT_NAME>ISS <!-- x -->(ZARYA)<",
+         "OBJECT_NAME is cut by a comment or a tag"},
+        // A comment beside the one text, not in it.
+        {"<MEAN_MOTION>15.49639368<", "<MEAN_MOTION><!-- rev/day --> 15.49639368 <", nullptr},
+    };
+    for (const auto &c : cases) {
+        std::string text = xml;
+        text.replace(text.find(c.from), strlen(c.from), c.to);
+        std::string report = load("ISS 25544\n", {{"keps.xml", text}});
+        std::string want = loaded("ISS        ");
+        if (c.why)
+            want = line(std::string("Element set for ISS         skipped: ") + c.why) + "\n" + want;
+        EXPECT_EQ(report, want) << c.to;
+        ASSERT_EQ(birds, 1);
+        EXPECT_EQ(element_sets[0].xno, twopi / xmnpda / xmnpda * xmnpda * 15.49639368) << c.to;
+    }
+}
+
+TEST(Omm, EpochsInUtcOrWithAnOffsetAndLeapSeconds)
+{
+    constexpr double us_per_day = 86400000000.0;
+    const struct {
+        const char *epoch;
+        int16_t year;   // two digits
+        double day;
+    } cases[] = {
+        {"2026-11-28T00:58:03.424224", 26, 332.04031741},
+        {"2026-11-28T00:58:03.424224Z", 26, 332.04031741},
+        {"2026-11-28T00:58:03.424224+00:00", 26, 332.04031741},
+        {"2026-11-28T00:58:03.424224-00:00", 26, 332.04031741},
+        {"2026-11-28T02:28:03.424224+01:30", 26, 332.04031741},
+        {"2026-11-27T19:58:03.424224-05:00", 26, 332.04031741},
+        {"2027-01-01T00:30:00+01:00", 26, (365 * us_per_day + 23.5 * 3600e6) / us_per_day},
+        {"2025-12-31T23:30:00-01:00", 26, (us_per_day + 1800e6) / us_per_day},
+        // A leap second: the last microsecond of its minute.
+        {"2016-12-31T23:59:60.5", 16, (366 * us_per_day + 86399999999.0) / us_per_day},
+        {"2016-12-31T23:59:60Z", 16, (366 * us_per_day + 86399999999.0) / us_per_day},
+        {"2017-01-01T00:59:60.25+01:00", 16, (366 * us_per_day + 86399999999.0) / us_per_day},
+        {"2015-06-30T23:59:60", 15, (181 * us_per_day + 86399999999.0) / us_per_day},
+    };
+    for (const auto &c : cases) {
+        std::string report = load("ISS 25544\n", {{"keps.csv", header + iss_csv("25544", c.epoch)}});
+        ASSERT_EQ(birds, 1) << c.epoch << report;
+        EXPECT_EQ(element_sets[0].kyear, c.year) << c.epoch;
+        EXPECT_EQ(element_sets[0].kday, c.day) << c.epoch;
+    }
 }
 
 // The lines of a report that stay, but for those of satellites left out.
@@ -320,6 +416,33 @@ static std::string iss_csv_with(const std::string &number, const std::string &fr
 {
     std::string r = iss_csv(number);
     return r.replace(r.find(from), from.size(), to);
+}
+
+// The text with each line end a lone CR.
+static std::string cr_only(std::string text)
+{
+    for (char &c : text)
+        if (c == '\n')
+            c = '\r';
+    return text;
+}
+
+// A CSV text with `n` columns of no use before the others.
+static std::string wide(const std::string &csv, int n)
+{
+    std::string out, extra, blank(n, ',');
+    for (int k = 0; k < n; k++)
+        extra += "EXTRA_" + std::to_string(k) + ",";
+    for (const std::string &row : split(csv, '\n'))
+        out += (out.empty() ? extra : blank) + row + "\n";
+    return out;
+}
+
+// The first <omm> of an XML text, alone.
+static std::string alone(const std::string &xml)
+{
+    size_t from = xml.find("<omm"), to = xml.find("</omm>") + 6;
+    return "<?xml version=\"1.0\"?>\n" + xml.substr(from, to - from) + "\n";
 }
 
 TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
@@ -359,6 +482,27 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
          0},
         {"a.json", "[{\"NORAD_CAT_ID\": 1e999}]", {"a.json: number overflow parsing '1e999'"}, 0},
         {"a.xml", "<ndm>\n<omm>\n</ndm>\n", {"a.xml: line 3: Start-end tags mismatch"}, 0},
+        // Lines ending in a lone CR, as old Macs wrote them.
+        {"mac.csv", cr_only(good), {}, 1},
+        {"mac.json", cr_only(json_from(good)), {}, 1},
+        {"mac.xml", cr_only(xml_from(good)), {}, 1},
+        // A column used after the 256th, and the header and a record
+        // longer than the buffers of a line.
+        {"wide.csv", wide(good, 300), {}, 1},
+        {"wide.csv", wide(good, 5000), {}, 1},
+        // One message alone, without the <ndm> around it.
+        {"one.xml", alone(xml_from(good)), {}, 1},
+        // Two-line sets under a first line that starts like another format.
+        {"keps.dat", "[ISS]\n" + iss_set(), {}, 1},
+        {"keps.dat", "<ISS>\n" + iss_set(), {}, 1},
+        {"keps.dat", "# keps, EPOCH of this week\n" + iss_set(), {}, 1},
+        {"keps.dat", "{ISS}\r\n" + iss_set(), {}, 1},
+        // Nor those: both readings named.
+        {"keps.dat", "[ISS]\nnothing\n",
+         {"keps.dat holds no two-line sets, nor JSON (no array of objects at its start)"}, 0},
+        {"keps.dat", "<ISS>\n", {"keps.dat holds no two-line sets, nor XML (no root element ndm or omm)"}, 0},
+        {"keps.dat", "# keps, EPOCH of this week\n",
+         {"keps.dat holds no two-line sets, nor CSV (no header line naming OMM columns)"}, 0},
     };
     for (const auto &c : cases) {
         std::string report = load("ISS 25544\nMISSING 33333\n", {{c.name, c.text}});
@@ -423,19 +567,39 @@ TEST(Omm, SeveralFilesTheNewestSetOfAllWins)
 
 TEST(Omm, TheFormatIsToldByTheContent)
 {
+    const element_format none = format_two_line;
     const struct {
         const char *text;
-        element_format is;
+        element_format is, near;
     } cases[] = {
-        {"", format_two_line},
-        {"ISS (ZARYA)\n1 25544U", format_two_line},
-        {"name,with,commas\n1 25544U", format_two_line},
-        {"OBJECT_NAME,OBJECT_ID\n", format_csv},
-        {"\xEF\xBB\xBF" "EPOCH,NORAD_CAT_ID\r\n", format_csv},
-        {"  \n[{}]", format_json},
-        {"{\"a\":1}", format_json},
-        {"<?xml version=\"1.0\"?><ndm/>", format_xml},
+        {"", format_two_line, none},
+        {"ISS (ZARYA)\n1 25544U", format_two_line, none},
+        {"EPOCH\n1 25544U", format_two_line, none},
+        {"name,with,commas\n1 25544U", format_two_line, format_csv},
+        {"# keps, EPOCH of this week\n1 25544U", format_two_line, format_csv},
+        {"OBJECT_NAME,OBJECT_ID\n", format_csv, none},
+        {"\xEF\xBB\xBF" "EPOCH,NORAD_CAT_ID\r\n", format_csv, none},
+        {"\"OBJECT_NAME\",\"EPOCH\"\r", format_csv, none},
+        {"X,Y,MEAN_MOTION", format_csv, none},
+        {"  \n[{}]", format_json, none},
+        {"[ \r\n {\"EPOCH\":1}]", format_json, none},
+        {"[]", format_json, none},
+        {"{\"a\":1}", format_json, none},
+        {"[ISS]\n1 25544U", format_two_line, format_json},
+        {"[\n1 25544U", format_two_line, format_json},
+        {"{ISS}\n1 25544U", format_two_line, format_json},
+        {"<?xml version=\"1.0\"?><ndm/>", format_xml, none},
+        {"<omm id=\"CCSDS_OMM_VERS\">", format_xml, none},
+        {"<?xml version=\"1.0\"?>\n<!-- <ISS> -->\n<!DOCTYPE ndm [ <!ENTITY a \"b\"> ]>\n<?x y?>\n<ndm\n>", format_xml,
+         none},
+        {"<ISS>\n1 25544U", format_two_line, format_xml},
+        {"<ndmx>", format_two_line, format_xml},
+        {"<?xml version=\"1.0\"?>", format_two_line, format_xml},
+        {"<!-- <ndm>", format_two_line, format_xml},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(omm_format(c.text, strlen(c.text)), c.is) << c.text;
+    for (const auto &c : cases) {
+        element_format near = format_csv;
+        EXPECT_EQ(omm_format(c.text, strlen(c.text), &near), c.is) << c.text;
+        EXPECT_EQ(near, c.near) << c.text;
+    }
 }

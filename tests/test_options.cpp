@@ -129,6 +129,39 @@ TEST_F(Options, UsageErrorsSayWhatAndExitTwo)
     EXPECT_EQ(p.err.substr(0, 35), "birdwatch: --folder takes the path ");
 }
 
+TEST_F(Options, EveryNumberReadAlike)
+{
+    // Every option that takes a number reads it the same way: 5 in each
+    // form is in range for all of them.
+    const char *const numeric[] = {"rotator-step", "radio-step", "hours", "min-elevation", "speed", "warn"};
+    const struct {
+        const char *value;
+        int taken;
+    } forms[] = {
+        {"5", 1},     {"+5", 1},   {"5.0", 1},   {"5.", 1},    {"0.5e1", 1}, {"005", 1},
+        {"0x10", 0},  {"0x5", 0},  {" 5", 0},    {"5 ", 0},    {"\t5", 0},   {"", 0},
+        {"inf", 0},   {"nan", 0},  {"5deg", 0},  {"5,0", 0},   {"5e", 0},    {"-", 0},
+    };
+    for (const char *option : numeric)
+        for (const auto &f : forms) {
+            SCOPED_TRACE(std::string("--") + option + "='" + f.value + "'");
+            parsed p = parse({std::string("--") + option + "=" + f.value});
+            EXPECT_EQ(p.status, f.taken ? -1 : 2);
+            if (f.taken)
+                EXPECT_EQ(p.err, "");
+            else
+                EXPECT_EQ(p.err.rfind(std::string("birdwatch: --") + option + " takes ", 0), 0u) << p.err;
+        }
+    // The daemons' ports, whole numbers, refuse the same forms.
+    for (const char *option : {"rotator", "radio"})
+        for (const auto &f : forms)
+            if (!f.taken) {
+                SCOPED_TRACE(std::string("--") + option + "='127.0.0.1:" + f.value + "'");
+                EXPECT_EQ(parse({std::string("--") + option + "=127.0.0.1:" + f.value}).status, 2);
+                EXPECT_EQ(parse({std::string("--") + option + "=" + f.value}).status, 2);
+            }
+}
+
 TEST_F(Options, HelpAndVersionEndTheProgram)
 {
     const struct {

@@ -318,8 +318,8 @@ TEST_F(Passes, AClockSetBackForgetsTheEvents)
 
 // Above a horizon mask: the rise moves to where the satellite clears it,
 // the set to where it sinks under it, and each stretch above it of 30 s or
-// more is a pass of its own; all as a scan of every second finds them with
-// the same look.
+// more is a pass of its own, its highest point within it; all as a scan of
+// every second finds them with the same look.
 TEST_F(Passes, AboveTheHorizonMask)
 {
     load("LEO 90001\n", set_over(90001, moment, home_lat + 3, home_lon + 4, 65, 15.5));
@@ -378,6 +378,12 @@ TEST_F(Passes, AboveTheHorizonMask)
             ASSERT_LT(k, c.want->size()) << c.n;
             EXPECT_EQ(p.rise, (*c.want)[k].rise) << c.n << " points, stretch " << k;
             EXPECT_EQ(p.set, (*c.want)[k].set) << c.n << " points, stretch " << k;
+            // The highest point within the seconds above the mask, also
+            // where the satellite is still climbing as it goes behind it.
+            double high_az, high_el;
+            ASSERT_EQ(look_at(0, (double)p.high, &high_az, &high_el), 1);
+            EXPECT_TRUE(p.high >= p.rise && p.high < p.set && horizon_clear(high_az, high_el))
+                << c.n << " points, stretch " << k << ": the top " << p.high - p.rise << " s after the rise";
             time_t rise, set;
             ASSERT_EQ(find_event_until(0, t, until, 1, &rise), 1);
             EXPECT_EQ(rise, p.rise);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "console/inputs/catalogue.h"
 #include "console/passlist/passlist.h"
@@ -21,13 +22,16 @@ TEST(PassList, ALineInItsColumns)
     const struct {
         time_t length;
         double rise_az, high_el, high_az, set_az;
+        int lost;
         const char *line;
     } cases[] = {
-        {647, 221.24, 88.31, 320.4, 42.8, "ISS         2026-12-22 11:30:00 221.2 88.3 11:35:23 320.4 11:40:47  42.8 10:47 V"},
-        {59, 0.04, 0.05, 359.96, 5, "ISS         2026-12-22 11:30:00   0.0  0.1 11:30:29   0.0 11:30:59   5.0 00:59 V"},
-        {3600 + 62, 10, 45, 20, 30, "ISS         2026-12-22 11:30:00  10.0 45.0 12:00:31  20.0 12:31:02  30.0 1:01:02 V"},
-        {240 * 3600, 148.2, 25.6, 148.2, 148.2,
+        {647, 221.24, 88.31, 320.4, 42.8, 0, "ISS         2026-12-22 11:30:00 221.2 88.3 11:35:23 320.4 11:40:47  42.8 10:47 V"},
+        {59, 0.04, 0.05, 359.96, 5, 0, "ISS         2026-12-22 11:30:00   0.0  0.1 11:30:29   0.0 11:30:59   5.0 00:59 V"},
+        {3600 + 62, 10, 45, 20, 30, 0, "ISS         2026-12-22 11:30:00  10.0 45.0 12:00:31  20.0 12:31:02  30.0 1:01:02 V"},
+        {240 * 3600, 148.2, 25.6, 148.2, 148.2, 0,
          "ISS         2026-12-22 11:30:00 148.2 25.6 11:30:00 148.2 11:30:00 148.2 240:00:00 V"},
+        // Where the model stopped: no set azimuth, the same fields.
+        {360, 221.24, 88.31, 320.4, 0, 1, "ISS         2026-12-22 11:30:00 221.2 88.3 11:33:00 320.4 11:36:00 ----- 06:00 V"},
     };
     for (const auto &c : cases) {
         pass_times p = {};
@@ -35,6 +39,7 @@ TEST(PassList, ALineInItsColumns)
         p.set = rise + c.length;
         p.high = c.length == 240 * 3600 ? rise : rise + c.length / 2;
         p.rise_az = c.rise_az, p.high_el = c.high_el, p.high_az = c.high_az, p.set_az = c.set_az;
+        p.lost = c.lost;
         char line[160];
         pass_line(line, sizeof line, "ISS        ", &p, 'V');
         EXPECT_STREQ(line, c.line);
@@ -50,7 +55,7 @@ TEST(PassList, ValuesTheOptionsTake)
     } cases[] = {
         {take_hours, "1", 1},           {take_hours, "240", 1},         {take_hours, "0", 0},
         {take_hours, "241", 0},         {take_hours, "99999999999", 0}, {take_hours, "", 0},
-        {take_hours, "+5", 0},          {take_hours, "5 ", 0},          {take_min_elevation, "0", 1},
+        {take_hours, "1.5", 0},         {take_hours, "5 ", 0},          {take_min_elevation, "0", 1},
         {take_min_elevation, "12.5", 1}, {take_min_elevation, "90", 1},  {take_min_elevation, "-0.1", 0},
         {take_min_elevation, "inf", 0}, {take_min_elevation, "5deg", 0}, {take_start, "2026-12-22 11:30:00", 1},
         {take_start, "2026-12-22T11:30:00", 1}, {take_start, "2099-12-31 23:59:59", 1},
@@ -144,4 +149,116 @@ TEST_F(Pass, TheResetsPutTheDefaultsBack)
     EXPECT_EQ(list(), whole_day);
     EXPECT_EQ(list_start(0), 0);
     EXPECT_STREQ(follow_given(), "");
+}
+
+// Passes the search once got wrong, made for their moments, each checked
+// against the program's own model: the highest point is the highest of
+// every elevation sampled through the pass (scan: s; of a pass longer than
+// a day, through its first day), and its azimuth that of the moment the
+// line gives (its time of day, the first such after the rise); the
+// visibility is judged over the seconds from the rise to the one before
+// the set.
+TEST_F(Pass, TheHighestPointItsAzimuthAndTheSunlightAsTheModelHasThem)
+{
+    const double new_year = 1798822800;   // 2027 Jan 1 17:00 UTC
+    const struct {
+        const char *what, *station;
+        std::string set;
+        int16_t model;
+        double from, hours;
+        time_t scan;
+        int lit_at_the_set;   // the satellite leaves the shadow in the set second
+    } cases[] = {
+        // A transfer orbit: up 8 h 37 min to the end, a quick top past
+        // perigee (34.7 degrees) and a slow one towards apogee (32.3).
+        {"transfer orbit, two tops", "-23 -67.75 3\n", made_set(90001, new_year, 27, 148, 0.7283, 150, 248, 2.278),
+         model_sgp, new_year, 12, 5, 0},
+        {"... under SGP4", "-23 -67.75 3\n", made_set(90001, new_year, 27, 148, 0.7283, 150, 248, 2.278), model_sgp4,
+         new_year, 12, 5, 0},
+        // Inclined geostationary, up all week: a top a day, each a few
+        // thousandths of a degree from the others under SGP4; the first
+        // day's listed, as its time names it.
+        {"inclined geostationary, a week", "-23 -67.75 3\n",
+         made_set(90002, new_year, 3, 80, 0.0003, 0, sidereal_degrees(new_year) - 140, 1.00273791), model_sgp4,
+         new_year, 168, 300, 0},
+        // In the shadow through the pass, out of it within the set second,
+        // the sky dark: seen by no one.
+        {"out of the shadow at the set", "40 -118.81 0.1\n", made_set(90003, moment, 51.6, 30, 0.001, 0, 100, 15.2),
+         model_sgp, moment + 84900, 1, 1, 1},
+        {"... under SGP4", "40 -118.81 0.1\n", made_set(90003, moment, 51.6, 30, 0.001, 0, 100, 15.2), model_sgp4,
+         moment + 84900, 1, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *f = text_stream(c.station);
+        ASSERT_EQ(station_read(f), nullptr);
+        fclose(f);
+        load(std::string("X ") + c.set.substr(2, 5) + "\n", c.set);
+        orbit_model = c.model;
+        const time_t from = (time_t)c.from, until = from + (time_t)(c.hours * 3600);
+        pass_times p;
+        ASSERT_TRUE(find_pass(0, from, until, &p));
+        double a, e, top = -90;
+        const time_t end = p.set - p.rise < 86400 ? p.set : p.rise + 86399;
+        for (time_t t = p.rise; t <= end; t = t + c.scan < end || t == end ? t + c.scan : end) {
+            ASSERT_TRUE(look_at(0, (double)t, &a, &e));
+            top = e > top ? e : top;
+        }
+        EXPECT_GE(p.high_el, top - 1e-6) << p.high - p.rise;
+        const time_t read = p.rise + ((p.high - p.rise) % 86400 + 86400) % 86400;
+        EXPECT_EQ(read, p.high);
+        ASSERT_TRUE(look_at(0, (double)read, &a, &e));
+        EXPECT_DOUBLE_EQ(p.high_az, a);
+        EXPECT_NEAR(p.high_el, e, 0.01);   // more only near the zenith, between two seconds
+        if (c.lit_at_the_set) {
+            EXPECT_EQ(shadow_change(0, p.rise, p.set), p.set) << "the case no longer leaves the shadow at its set";
+            EXPECT_EQ(pass_seen(0, &p), 'E');
+        }
+    }
+}
+
+// A set that decays within a pass (SGP4, drag far beyond any satellite's):
+// the pass ends where the model stops, its set azimuth shown as dashes,
+// the satellite named on the standard error.
+TEST_F(Pass, ThePassOfASetThatDecaysEndsWhereTheModelStops)
+{
+    std::string set = set_over(90004, moment, home_lat, home_lon, 65, 15.5);
+    set = with_checksum(set.substr(0, 53) + " 99999+2" + set.substr(61, 8)) + set.substr(69);
+    load("SINKING 90004\n", set);
+    orbit_model = model_sgp4;
+    const time_t from = (time_t)moment - 600;
+    ASSERT_TRUE(take_hours("1"));
+    pass_times p;
+    ASSERT_TRUE(find_pass(0, from, from + 3600, &p));
+    ASSERT_TRUE(p.lost);
+    double a, e;
+    EXPECT_TRUE(look_at(0, (double)(p.set - 1), &a, &e));
+    EXPECT_GT(e, 0);
+    EXPECT_FALSE(look_at(0, (double)p.set, &a, &e));
+
+    temp_dir folder;
+    FILE *out = fopen(folder.file("out").c_str(), "w+"), *err = fopen(folder.file("err").c_str(), "w+");
+    ASSERT_TRUE(out && err);
+    fflush(stderr);
+    const int kept = dup(2);
+    dup2(fileno(err), 2);
+    const long printed = print_passes(out, from);
+    fflush(stderr);
+    dup2(kept, 2);
+    close(kept);
+    fclose(out);
+    fclose(err);
+    EXPECT_GE(printed, 1);
+    const std::string list = read_file(folder.file("out")), said = read_file(folder.file("err"));
+    char line[160];
+    pass_line(line, sizeof line, bird[0].name, &p, pass_seen(0, &p));
+    EXPECT_NE(list.find(std::string(line) + "\n"), std::string::npos) << list;
+    EXPECT_NE(std::string(line).find(" ----- "), std::string::npos) << line;
+    EXPECT_EQ(std::string(line).back(), pass_seen(0, &p));
+    char when[24];
+    struct tm t = {};
+    gmtime_r(&p.set, &t);
+    strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+    EXPECT_EQ(said, std::string("birdwatch: SINKING: the orbit model gives no position at ") + when +
+                        ": its pass is listed up to there, with no set azimuth\n");
 }

@@ -2,7 +2,9 @@
 // against the searches' own rises and sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/inputs/catalogue.h"
@@ -12,8 +14,10 @@
 #include "console/table/sky.h"
 #include "console/terminal/conio.h"
 #include "control/control.h"
+#include "control/pointing.h"
 #include "control/steer.h"
 #include "helpers.h"
+#include "model/constants.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "term_script.h"
@@ -77,7 +81,7 @@ TEST_F(Path, UpAllDayCountsAsRisenADayBefore)
     load("GEO 90002\n", geo_set(90002, (double)moment, home_lon));
     EXPECT_EQ(find_rise_before(0, moment), moment - 86400);
     ASSERT_EQ(path_update(0, moment), 1);
-    const pass_plan *p = path_of(0);
+    const pass_plan *p = path_of(0, moment);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->known, 1);
     EXPECT_EQ(p->rise, (double)(moment - 86400));
@@ -93,9 +97,9 @@ TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
     const pass_times first = passes().at(0);
     const time_t b = (first.rise + first.set) / 2;
     ASSERT_EQ(path_update(0, b), 1);
-    const pass_plan *p = path_of(0);
+    const pass_plan *p = path_of(0, b);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(path_of(1), nullptr);
+    EXPECT_EQ(path_of(1, b), nullptr);
     EXPECT_EQ(p->rise, (double)first.rise);
     EXPECT_EQ(p->set, (double)first.set);
     ASSERT_EQ(p->samples, pass_samples);
@@ -110,15 +114,85 @@ TEST_F(Path, OnePathFromRiseToSetSearchedOnce)
 
     const unsigned made = path_version();
     EXPECT_EQ(path_update(0, b + 10), 0);
-    EXPECT_EQ(path_update(0, first.set), 0);
+    EXPECT_EQ(path_update(0, first.set - 1), 0);
     EXPECT_EQ(path_version(), made);
-    EXPECT_EQ(path_update(0, first.set + 1), 1);
-    EXPECT_GT(path_of(0)->rise, (double)first.set);   // the next pass
+    // Over at its set, the first second down: no longer drawn, and the next
+    // pass searched then.
+    EXPECT_NE(path_of(0, first.set - 1), nullptr);
+    EXPECT_EQ(path_of(0, first.set), nullptr);
+    EXPECT_EQ(path_update(0, first.set), 1);
+    ASSERT_NE(path_of(0, first.set), nullptr);
+    EXPECT_GT(path_of(0, first.set)->rise, (double)first.set);   // the next pass
     EXPECT_EQ(path_update(0, b), 1);   // the clock went back
-    EXPECT_EQ(path_of(0)->rise, (double)first.rise);
+    EXPECT_EQ(path_of(0, b)->rise, (double)first.rise);
     station("52.3 0.1218 0.02\n");
     EXPECT_EQ(path_update(0, b), 1);   // another station
     EXPECT_EQ(path_version(), made + 3);
+}
+
+// At the set: from the moment the followed satellite is seen down, the
+// antenna is sent nowhere but to the rise of a pass still ahead (never to
+// the rise of the one just ended), and the plot draws no pass that is over.
+// The moments are taken about the elevation's crossing of 0, which comes
+// within the second before the set.
+TEST_F(Path, AtTheSetTheAntennaWaitsForTheNextRiseOnly)
+{
+    load("LEO 90001\n", set_over(90001, (double)moment, home_lat, home_lon, 65, 15.2));
+    const pass_times first = passes().at(0);
+    ASSERT_EQ(take_rotator(("127.0.0.1:" + std::to_string(freed_port())).c_str()), 1);
+    follow_forget();
+    follow_step(timespec{(first.rise + first.set) / 2, 0});
+    ASSERT_EQ(followed.plan.rise, (double)first.rise);
+    // The crossing, to a microsecond.
+    double lo = (double)first.set - 1, hi = (double)first.set, a, e;
+    while (hi - lo > 1e-6) {
+        double mid = (lo + hi) / 2;
+        ASSERT_EQ(look_at(0, mid, &a, &e), 1);
+        (e > 0 ? lo : hi) = mid;
+    }
+    int next_waited = 0;
+    for (double t : {lo - 0.3, hi + 1e-4, (hi + (double)first.set) / 2, (double)first.set, first.set + 0.5}) {
+        const time_t b = (time_t)floor(t);
+        follow_step(timespec{b, (long)((t - (double)b) * 1e9)});
+        EXPECT_EQ(followed.up, t < hi) << t - first.set;
+        double az;
+        if (!followed.up && waiting_point(followed.plan, followed.at, &az)) {
+            EXPECT_GT(followed.plan.rise, (double)first.set) << t - first.set;
+            next_waited++;
+        }
+        const pass_plan *drawn = path_of(0, b);
+        if (t >= (double)first.set) {
+            EXPECT_TRUE(drawn && drawn->rise > (double)first.set) << t - first.set;
+        }
+    }
+    EXPECT_EQ(next_waited, 2);   // from the set on
+    control_close();
+}
+
+// A followed satellite that the model no longer places (it decayed): row 17
+// says so instead of its last pointing.
+TEST_F(Path, AFollowedSatelliteWithoutAPositionIsSaidSo)
+{
+    orbit_model = model_sgp4;
+    // A low set with a large drag term: placed at its epoch, five days
+    // before `moment`, decayed by then.
+    const std::string line1 =
+        with_checksum("1 90001U 26001A   26351.47916667  .00000000  00000-0  10000-1 0  999");
+    const std::string line2 =
+        with_checksum("2 90001  65.0000  10.0000 0001000   0.0000   0.0000 16.00000000    1");
+    load("DECAYED 90001 145.800\n", line1 + "\n" + line2 + "\n");
+    ASSERT_EQ(take_radio(("127.0.0.1:" + std::to_string(freed_port())).c_str()), 1);
+    ASSERT_EQ(take_follow("DECAYED"), 1);
+    ASSERT_EQ(follow_known(), 1);
+    follow_forget();
+    follow_step(timespec{moment - 5 * 86400, 0});
+    EXPECT_EQ(followed.where_known, 1);
+    EXPECT_EQ(strstr(control_status(), "no position"), nullptr) << control_status();
+    follow_step(timespec{moment, 0});
+    EXPECT_EQ(followed.where_known, 0);
+    EXPECT_STREQ(control_status(), "Radio DECAYED no position");
+    orbit_model = model_sgp;
+    control_close();
 }
 
 // With a rotator, the pass the station control is handed is the path the
@@ -133,7 +207,7 @@ TEST_F(Path, TheRotatorAndThePlotReadOnePath)
     follow_forget();
     follow_step(timespec{b, 0});
     ASSERT_EQ(control_followed(), 0);
-    const pass_plan *p = path_of(0);
+    const pass_plan *p = path_of(0, b);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(followed.plan.known, 1);
     EXPECT_EQ(followed.plan.rise, (double)first.rise);

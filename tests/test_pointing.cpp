@@ -101,6 +101,37 @@ TEST(Pointing, PassesSwingAtAnEndStopAndFlipWhenTheRotatorPointsOverTheTop)
     }
 }
 
+// While the satellite is down the antenna waits at the rise of the plan's
+// pass only when that rise is still ahead: at the end of a pass, until the
+// next one is found, it stays.
+TEST(Pointing, WaitingOnlyForARiseAhead)
+{
+    pass_plan plan = {};
+    plan.known = 1;
+    plan.rise = 1000;
+    plan.set = 1600;
+    plan.samples = 2;
+    plan.az[0] = 212.5;
+    plan.az[1] = 30;
+    pass_plan none = plan, empty = plan;
+    none.known = 0;
+    empty.samples = 0;
+    const struct {
+        const pass_plan *plan;
+        double t;
+        int waits;
+    } cases[] = {
+        {&plan, 400, 1}, {&plan, 999.99, 1},
+        {&plan, 1000, 0}, {&plan, 1599.5, 0}, {&plan, 1700, 0},   // under way, or just ended
+        {&none, 400, 0}, {&empty, 400, 0},
+    };
+    for (const auto &c : cases) {
+        double az = -1;
+        EXPECT_EQ(waiting_point(*c.plan, c.t, &az), c.waits) << c.t;
+        EXPECT_EQ(az, c.waits ? 212.5 : -1) << c.t;
+    }
+}
+
 TEST(Pointing, StepRules)
 {
     const struct {

@@ -12,6 +12,7 @@
 #include "console/inputs/notice.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
+#include "console/inputs/station.h"
 #include "helpers.h"
 #include "model/constants.h"
 #include "observer/earth.h"
@@ -83,6 +84,7 @@ TEST_F(Screen, StationNameIsCutAtColumnFortyAndCountedInCharacters)
         {std::string(40, 'a'), std::string(40, 'a') + " "},
         {std::string(40, 'a') + "bcd", std::string(40, 'a') + " "},
         {std::string(79, 'z'), std::string(40, 'z') + " "},
+        {std::string(station_size - 1, 'z'), std::string(40, 'z') + " "},   // the longest path
         // Each character of several bytes is one '?': the width of the name.
         {"\xc5\x9awiatowid.qth", std::string(13, ' ') + "?wiatowid.qth" + std::string(15, ' ')},
         {"\xd0\xb4\xd0\xbe\xd0\xbc.qth", std::string(16, ' ') + "???.qth" + std::string(18, ' ')},
@@ -380,6 +382,33 @@ TEST_F(Screen, RowOneEndsWithTheStationsLocator)
     script_size(80, 25);
     show_changes();
     EXPECT_EQ(text_at(1, 75, 6), "JO02be");
+}
+
+TEST_F(Screen, RowOneShowsWholeCoordinatesOnNarrowTerminals)
+{
+    // Latitude with N or S, longitude with E or W, height with km: each
+    // whole or not at all, and the locator in 75 to 80 as well, also when
+    // the terminal is resized while tracking.
+    const std::string full = " 33.9000 S   18.4000 W  -0.400 km", locator = "IF06tc";
+    const struct {
+        int cols;
+        size_t shown;   // characters of `full` from column 42
+    } cases[] = {{80, 33}, {79, 33}, {74, 33}, {73, 22}, {63, 22}, {62, 10}, {60, 10}, {51, 10}, {50, 0}, {43, 0}};
+    station_is("-33.9 -18.4 -0.4");
+    for (int resized = 0; resized <= 1; resized++)
+        for (const auto &c : cases) {
+            script_size(resized ? 80 : c.cols, 25);
+            console_open();
+            layout("home.qth");
+            if (resized) {
+                script_size(c.cols, 25);
+                show_changes();
+            }
+            EXPECT_EQ(text_at(1, 42, 39), full.substr(0, c.shown) + std::string(33 - c.shown, ' ') +
+                                              (c.cols >= 80 ? locator : std::string(6, ' ')))
+                << c.cols << (resized ? " columns, resized" : " columns");
+        }
+    station_is("52.2053 0.1218 0.02");
 }
 
 TEST(Printable, EveryCharacterIsOneColumn)

@@ -13,6 +13,7 @@
 #include "console/table/screen.h"
 #include "console/table/rows.h"
 #include "console/table/sky.h"
+#include "observer/clock.h"
 #include "observer/horizon.h"
 #include "observer/earth.h"
 #include "helpers.h"
@@ -169,12 +170,12 @@ TEST_F(Sky, RimCirclesZenithAndCompassLetters)
         sky_spot s = sky_project(p, m.az, m.el);
         EXPECT_EQ(char_at(s.col, s.row), m.ch) << m.az << " " << m.el;
     }
-    // Column 81 stays blank, and nothing stands right of E's blank.
+    // Nothing of the plot in column 81, the keys' column.
     for (int r = 1; r <= 43; r++)
-        EXPECT_EQ(char_at(81, r), ' ') << r;
+        EXPECT_EQ(char_at(sky_key_col, r), ' ') << r;
 }
 
-TEST_F(Sky, KeysOnThePlotAndInColumn80)
+TEST_F(Sky, KeysOnThePlotAndInColumn81)
 {
     script_size(132, 43);
     layout("home.qth");
@@ -182,20 +183,31 @@ TEST_F(Sky, KeysOnThePlotAndInColumn80)
     const struct {
         double az, el;
     } rows[] = {{10, 20}, {200, -3}, {90, 45}, {300, 80}};
-    for (int k = 0; k < 4; k++)
+    for (int k = 0; k < 4; k++) {
+        az = rows[k].az, el = rows[k].el, range = 1000, rrate = 0;
+        show_row(k, k, 0);   // the row as the table draws it, to column 80
         note(k, rows[k].az, rows[k].el);
+    }
     sky_draw(0, 4);
     for (int k = 0; k < 4; k++) {
         sky_spot s = sky_project(p, rows[k].az, rows[k].el);
         char want = rows[k].el > 0 ? sky_key(k) : ' ';
+        // Column 80 blank, between the row's time and its key.
+        EXPECT_EQ(char_at(screen_cols, first_row + k), ' ') << k;
         EXPECT_EQ(char_at(sky_key_col, first_row + k), want) << k;
         if (rows[k].el > 0) {
+            EXPECT_EQ(console_row(first_row + k - 1)[sky_key_col - 1].bg, 7) << k;   // in the row's colours
             EXPECT_EQ(char_at(s.col, s.row), want) << k;
             EXPECT_EQ(console_row(s.row - 1)[s.col - 1].bg, 7) << k;   // as its inverse row
         } else {
             EXPECT_NE(char_at(s.col, s.row), sky_key(k)) << k;
         }
     }
+    // A satellite that sets loses its key; so do rows left without one.
+    note(0, 10, -1);
+    sky_draw(0, 2);
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(char_at(sky_key_col, first_row + k), ' ') << k;
 }
 
 TEST_F(Sky, EarlierRowWinsASharedCellAndKeysWinOverCircles)
@@ -241,11 +253,19 @@ TEST_F(Sky, ResizeRedrawsForTheNewSize)
     EXPECT_EQ(char_at(narrow.col, narrow.row), '1');
 }
 
+constexpr time_t sky_moment = 1797939000;   // 2026 Dec 22 11:30 UTC
+timespec at_sky_moment(void)
+{
+    return timespec{sky_moment, 0};
+}
+
 // The followed satellite (the page's first row) overhead: its pass is drawn
-// with dots, from rim to rim, its key over the dot where it stands.
+// with dots, from rim to rim, its key over the dot where it stands.  The
+// plot draws the pass of the clock's reading: the test's moment.
 TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
 {
-    const time_t now = 1797939000;   // 2026 Dec 22 11:30 UTC
+    const time_t now = sky_moment;
+    set_clock(at_sky_moment);
     FILE *quiet = fopen("/dev/null", "w");
     temp_dir dir;
     dir.write("home.qth", "52.2 0.12 0.02\n");
@@ -276,6 +296,7 @@ TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
     EXPECT_EQ(char_at(s.col, s.row), '1');
     fclose(qth);
     fclose(quiet);
+    set_clock(nullptr);
 }
 
 TEST(Bell, RingsOnlyForARiseWhileWatched)

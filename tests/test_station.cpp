@@ -82,7 +82,7 @@ TEST_F(Station, NamesAreAskedForUntilOneOpens)
         std::string out = select(c.args, c.typed);
         std::string want;
         for (int k = 0; k < c.prompts; k++)
-            want += prompt;
+            want += prompt + "\n";   // no terminal to end the question's line
         EXPECT_EQ(out, want) << c.typed;
         EXPECT_STREQ(station, "home.qth");
         ASSERT_NE(qth, nullptr);
@@ -93,19 +93,24 @@ TEST_F(Station, NamesAreAskedForUntilOneOpens)
 
 TEST_F(Station, UnusableNamesAreRefusedWithAReason)
 {
-    const std::string long_name(80, 'a');
-    dir.write(std::string(79, 'b'), "1 2 3");
+    // A name as long as the system's paths is refused; a long one within
+    // them (the longest name of a file a folder can hold) is taken.
+    const std::string long_name(station_size, 'a');
+    const std::string too_long = "birdwatch: a station file name may have at most " +
+                                 std::to_string(station_size - 1) + " characters\n";
+    const std::string longest(NAME_MAX, 'b');
+    dir.write(longest, "1 2 3");
     dir.write("far.qth", "95 0 0");
     dir.write("nan.qth", "nan inf 1e999");
     const struct {
         std::vector<std::string> args;
         std::string typed;
-        const char *reason;   // in the message; empty for none
+        std::string reason;   // the message's start; empty for none
         const char *chosen;
     } cases[] = {
-        {{long_name}, "home.qth", "birdwatch: a station file name may have at most 79 characters", "home.qth"},
-        {{}, long_name + " home.qth", "birdwatch: a station file name may have at most 79 characters", "home.qth"},
-        {{}, std::string(79, 'b'), "", nullptr},
+        {{long_name}, "home.qth", too_long, "home.qth"},
+        {{}, long_name + " home.qth", too_long, "home.qth"},
+        {{}, longest, "", nullptr},
         {{"empty.qth"}, "home.qth", "birdwatch: empty.qth: does not begin with latitude, longitude and height\n",
          "home.qth"},
         {{}, ". home.qth", "birdwatch: .: does not begin with latitude", "home.qth"},   // a folder
@@ -119,11 +124,11 @@ TEST_F(Station, UnusableNamesAreRefusedWithAReason)
     for (const auto &c : cases) {
         std::string errors;
         select(c.args, c.typed, &errors);
-        if (*c.reason)
+        if (!c.reason.empty())
             EXPECT_EQ(errors.find(c.reason), 0u) << errors;
         else
             EXPECT_EQ(errors, "");
-        EXPECT_EQ(std::string(station), c.chosen ? c.chosen : std::string(79, 'b'));
+        EXPECT_EQ(std::string(station), c.chosen ? c.chosen : longest);
         ASSERT_NE(qth, nullptr);
         fclose(qth);
         qth = nullptr;

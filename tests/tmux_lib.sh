@@ -120,6 +120,12 @@ rows_coloured_by_elevation() {
             if (s[c] != want && shown != "  0.0") { print "row " NR " (" $1 ") column " c " is " s[c]; bad = 1; break } }
         END { exit bad }'
 }
+# File $1 holds a start-up report as plain text: lines " TEXT", each whole
+# with its line end, no carriage return, escape or loading line.
+plain_report() {
+    [ -s "$1" ] && [ -z "$(tail -c 1 "$1")" ] && ! grep -q $'[\r\e]' "$1" &&
+        ! grep -q 'Loading data for satellite' "$1" && ! grep -qv '^ [^ ]' "$1"
+}
 prompt_plain() { local r; r=$(screen | grep -n 'prompt>' | tail -1 | cut -d: -f1); row_coloured "$r" 1 8 "$default"; }
 
 # Ends the script: its status tells whether every check passed.

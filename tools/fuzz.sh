@@ -18,6 +18,12 @@ cp example/keps.dat "$out/corpus/seed-keps"
 for format in csv json xml; do
     { printf 'ISS 25544 145.8 437.8\nCSS 48274\nHST 20580\0'; cat tests/omm/seed.$format; } > "$out/corpus/seed-$format"
 done
+# The files of tests/fuzz: starts like another format's, lone CR line ends,
+# many columns, values cut by a comment, fields out of range, offsets and a
+# leap second in epochs.
+for file in tests/fuzz/*; do
+    { printf 'ISS 25544 145.8 437.8\nCSS 48274\nHST 20580\0'; cat "$file"; } > "$out/corpus/seed-$(basename "$file")"
+done
 # Sets that do not pair up, and lines padded far past their fields.
 { printf 'ISS 25544\nCSS 48274\n\0'; sed -n 2p example/keps.dat; sed -n 4,6p example/keps.dat
   sed -n 2p example/keps.dat; sed -n 5p example/keps.dat

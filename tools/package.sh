@@ -42,7 +42,7 @@ lintian --fail-on error,warning "$changes"
 unpacked=$out/unpacked
 dpkg -x "$deb" "$unpacked"
 for f in usr/bin/birdwatch usr/share/man/man1/birdwatch.1.gz \
-         usr/share/doc/birdwatch/copyright \
+         usr/share/doc/birdwatch/copyright usr/share/doc/birdwatch/README.md.gz \
          usr/share/doc/birdwatch/examples/home.qth \
          usr/share/doc/birdwatch/examples/keps.dat \
          usr/share/doc/birdwatch/examples/sat-id.dat; do
@@ -51,6 +51,11 @@ for f in usr/bin/birdwatch usr/share/man/man1/birdwatch.1.gz \
         exit 1
     fi
 done
+# The README shipped is this tree's.
+if ! zcat "$unpacked/usr/share/doc/birdwatch/README.md.gz" | cmp -s - README.md; then
+    echo "package.sh: the package's README.md.gz is not README.md" >&2
+    exit 1
+fi
 shown=$("$unpacked/usr/bin/birdwatch" --version)
 if [ "$shown" != "birdwatch $version" ]; then
     echo "package.sh: the packaged program says '$shown', not 'birdwatch $version'" >&2

@@ -201,15 +201,13 @@ static void omm_take(const omm_record *r)
 {
     int32_t number = omm_catalogue_number(r);
     int m = number > 0 ? owner(number) : -1;
-    int bad = omm_fault(r);
+    const char *how;
+    int bad = omm_fault(r, &how);
     if (m < 0) {
         unread_records += bad >= 0;
         return;
     }
     if (bad >= 0) {
-        const char *how = r->value[bad].kind == omm_absent ? "is missing"
-                          : bad == omm_epoch               ? "is not a date of 1957 to 2056"
-                                                           : "is not a number";
         report_line("Element set for %s skipped: %s %s", list_bird[m].name, omm_column_name[bad], how);
         return;
     }
@@ -278,7 +276,9 @@ static int scan_file(FILE *file, const char *name, const char *unread)
     file_faults = 0;
     unread_records = 0;
     int sets = 0;
-    switch (omm_format(data, size)) {
+    element_line_ends(data, size);
+    element_format near;
+    switch (omm_format(data, size, &near)) {
     case format_two_line:
         sets = scan_two_line(data, size);
         break;
@@ -298,7 +298,16 @@ static int scan_file(FILE *file, const char *name, const char *unread)
     if (unread_records > 0)
         report_line("%d %s of %s could not be read", unread_records, unread_records == 1 ? "record" : "records", name);
     if (sets == 0 && file_faults == 0) {
-        snprintf(first_fault, sizeof first_fault, "%s holds no element sets", name);
+        // A start like that of another format, but not one: both readings named.
+        static_assert(format_two_line == 0 && format_csv == 1 && format_json == 2 && format_xml == 3,
+                      "the texts' order");
+        static const char *const none[] = {
+            "element sets",
+            "two-line sets, nor CSV (no header line naming OMM columns)",
+            "two-line sets, nor JSON (no array of objects at its start)",
+            "two-line sets, nor XML (no root element ndm or omm)",
+        };
+        snprintf(first_fault, sizeof first_fault, "%s holds no %s", name, none[near]);
         report_line("%s", first_fault);
     }
     return sets;

@@ -1,5 +1,6 @@
 #include "console/inputs/folder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +74,19 @@ int choose_folder(void)
     }
     config_folder(data_folder, sizeof data_folder);
     char path[path_size];
-    if (data_file(list_name, path, sizeof path) && is_file(path))
-        return 0;
+    struct stat st;
+    if (data_file(list_name, path, sizeof path)) {
+        if (stat(path, &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return 0;
+        } else if (errno != ENOENT) {
+            // The folder is there but cannot be looked into (its permissions,
+            // a file or a loop of links on the way): not a folder without
+            // the list.
+            fprintf(stderr, "birdwatch: the folder %s cannot be read (%s)\n", data_folder, strerror(errno));
+            return 1;
+        }
+    }
     fprintf(stderr, "birdwatch: no %s in the current folder or in %s\n", list_name, data_folder);
     return 1;
 }

@@ -19,7 +19,8 @@ int take_folder(const char *value);
 void forget_folder(void);
 // Sets the data folder when --folder did not.  Returns 0, or 1 after
 // printing on the standard error that neither the current folder nor the
-// configuration folder holds sat-id.dat (the latter named by its path).
+// configuration folder holds sat-id.dat (the latter named by its path), or
+// that the configuration folder cannot be read, and why.
 int choose_folder(void);
 // A line of the start-up report naming the data folder, when it is not the
 // current folder.

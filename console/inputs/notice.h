@@ -4,7 +4,7 @@
 // slots, so that a station warning stands first.
 #pragma once
 
-enum notice_slot { notice_station, notice_elements, notice_slots };
+enum notice_slot { notice_station, notice_elements, notice_events, notice_slots };
 constexpr int notice_size = 160;   // bytes kept of a line; the row cuts it to fit
 
 // Sets the line of `slot` ("" clears it), cut to notice_size - 1 bytes.

@@ -10,6 +10,7 @@ static int lines;
 static int after_line;   // the last thing printed was a line that stays
 static int line_open;    // something printed since the last line end
 static int hushed;       // report_hush's depth: while above 0 nothing is said
+static int plain;        // the stream is a file or a pipe (report_plain)
 
 // Bytes that follow the first byte of a UTF-8 character of each length.
 static int continuation_bytes(unsigned char c)
@@ -61,19 +62,24 @@ static void say(int stays, const char *format, va_list args)
     printable(raw, text, sizeof text);
     if (stays) {
         if (sink)
-            fprintf(sink, " \n %s", text);
+            fprintf(sink, plain ? " %s\n" : " \n %s", text);
         if (lines < report_kept)
             snprintf(kept[lines], sizeof kept[lines], " %s", text);
         lines++;
     } else {
         // A loading line goes back to the start of its line: after a line
         // that stays, it takes a line of its own rather than writing over it.
-        if (sink)
+        if (sink && !plain)
             fprintf(sink, "%s \r %s", after_line ? "\n" : "", text);
         snprintf(loading, sizeof loading, " %s", text);
     }
     after_line = stays;
-    line_open = 1;
+    line_open = !plain;
+}
+
+void report_plain(int is_plain)
+{
+    plain = is_plain;
 }
 
 void report_hush(int more)
@@ -136,4 +142,5 @@ void report_reset(void)
     after_line = 0;
     line_open = 0;
     hushed = 0;
+    plain = 0;
 }

@@ -11,9 +11,15 @@ constexpr int report_kept = 64;    // lines kept; later ones are only counted
 
 // Starts a new report printed on `out`.
 void report_start(FILE *out);
-// A loading line: " \r TEXT", written over by the next loading line.
+// report_plain(1): the report's stream is no terminal but a file or a pipe,
+// which takes it as plain text: each line that stays whole, with its line
+// end, and no loading line (still kept for the screen).  Until it is called
+// with 0, whatever report_start begins.
+void report_plain(int plain);
+// A loading line: " \r TEXT", written over by the next loading line (plain:
+// not printed).
 void report_progress(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// A line that stays: " \n TEXT".
+// A line that stays: " \n TEXT" (plain: " TEXT\n").
 void report_line(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // report_hush(1) hushes the report, report_hush(-1) ends that: while it is
 // hushed, its lines are neither printed nor kept (a reading of the files

@@ -169,9 +169,10 @@ static FILE *open_regular(struct stat *st, const char **fault, char *why, size_t
 // it does again.
 static void say_station(const char *fault)
 {
-    char line[2 * notice_size];   // notice_set cuts it
+    // notice_set cuts it; of a long name, what row 3 could show.
+    char line[3 * notice_size];
     if (fault)
-        snprintf(line, sizeof line, " %s: %s; the last good station is in use", station, fault);
+        snprintf(line, sizeof line, " %.*s: %s; the last good station is in use", notice_size, station, fault);
     else
         line[0] = '\0';
     notice_set(notice_station, line);
@@ -180,7 +181,7 @@ static void say_station(const char *fault)
 FILE *follow_station(FILE *current, time_t now)
 {
     struct stat st;
-    char why[station_size];
+    char why[notice_size];   // a reason as row 3 shows it
     const char *fault = nullptr;
     if (!current || now == looked)
         return current;
@@ -282,6 +283,10 @@ void select_station(int argc, char **argv, FILE *in, FILE *ask)
             fprintf(stderr, "\nbirdwatch: no station file given before the end of input\n");
             exit(1);
         }
+        // A terminal ends the question's line with the typed line end; a
+        // file or a pipe is given one.
+        if (!isatty(fileno(ask)))
+            fputc('\n', ask);
         if (got == 0) {
             too_long();
             continue;

@@ -1,10 +1,13 @@
 // Choice of the station file.
 #pragma once
 
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
-constexpr int station_size = 80;   // a name of up to 79 characters
+// A name as long as the system's paths, its end included; row 1 shows what
+// fits of it.
+constexpr int station_size = PATH_MAX;
 
 extern char station[station_size];
 // The open station file; nullptr when it was one that cannot be read twice

@@ -1,22 +1,25 @@
 #include "console/passlist/passlist.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "control/pointing.h"   // number_of: the options' one number reader
+#include "observer/clock.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
+#include "console/inputs/records.h"
 #include "console/inputs/report.h"
+#include "console/inputs/station.h"
 
 int list_passes;
 static int list_hours = default_list_hours;
 static double min_elevation;   // degrees
 static int start_given;
+static int list_format = format_text;
 static time_t start_time;
 
 constexpr int line_size = 160;
-constexpr int first_year = 1970, last_year = 2099;   // of the day count and sidereal time
 
 static const char header[] = "Satellite   Date       Rise     Azim. Max. At       Azim. Set      Azim. Len.  V";
 
@@ -28,25 +31,17 @@ int take_passes(const char *)
 
 int take_hours(const char *value)
 {
-    // Digits only: no sign, no blank, no fraction.
-    int n = 0;
-    for (const char *c = value; *c; c++) {
-        if (*c < '0' || *c > '9' || n > most_list_hours)
-            return 0;
-        n = n * 10 + (*c - '0');
-    }
-    if (!*value || n < 1 || n > most_list_hours)
+    double n;
+    if (!number_of(value, &n) || n < 1 || n > most_list_hours || n != floor(n))
         return 0;
-    list_hours = n;
+    list_hours = (int)n;
     return 1;
 }
 
 int take_min_elevation(const char *value)
 {
-    char *end;
-    errno = 0;
-    double deg = strtod(value, &end);
-    if (end == value || *end || errno || !std::isfinite(deg) || deg < 0 || deg > 90)
+    double deg;
+    if (!number_of(value, &deg) || deg < 0 || deg > 90)
         return 0;
     min_elevation = deg;
     return 1;
@@ -54,33 +49,21 @@ int take_min_elevation(const char *value)
 
 int take_start(const char *value)
 {
-    // YYYY-MM-DD HH:MM:SS: the place of every digit and separator.
-    static const char form[] = "dddd-dd-dd dd:dd:dd";
-    if (strlen(value) != sizeof form - 1)
+    if (!utc_read(value, &start_time))
         return 0;
-    for (int k = 0; form[k]; k++) {
-        char c = value[k];
-        int fits = form[k] == 'd' ? c >= '0' && c <= '9' : form[k] == ' ' ? c == ' ' || c == 'T' : c == form[k];
-        if (!fits)
-            return 0;
-    }
-    struct tm t = {};
-    t.tm_year = atoi(value) - 1900;
-    t.tm_mon = atoi(value + 5) - 1;
-    t.tm_mday = atoi(value + 8);
-    t.tm_hour = atoi(value + 11);
-    t.tm_min = atoi(value + 14);
-    t.tm_sec = atoi(value + 17);
-    const struct tm asked = t;
-    time_t at = timegm(&t);
-    // timegm carries a day 31 of April into May: such a date is none.
-    if (asked.tm_year + 1900 < first_year || asked.tm_year + 1900 > last_year || t.tm_year != asked.tm_year ||
-        t.tm_mon != asked.tm_mon || t.tm_mday != asked.tm_mday || t.tm_hour != asked.tm_hour ||
-        t.tm_min != asked.tm_min || t.tm_sec != asked.tm_sec)
-        return 0;
-    start_time = at;
     start_given = 1;
     return 1;
+}
+
+int take_format(const char *value)
+{
+    static const char *const formats[list_formats] = {"text", "csv", "json"};
+    for (int f = 0; f < list_formats; f++)
+        if (strcmp(value, formats[f]) == 0) {
+            list_format = f;
+            return 1;
+        }
+    return 0;
 }
 
 time_t list_start(time_t now)
@@ -171,7 +154,14 @@ void pass_line(char *line, int size, const char *name, const pass_times *pass, c
     *p++ = ' ';
     p = put_clock(p, pass->set);
     *p++ = ' ';
-    p = put_azimuth(p, pass->set_az);
+    if (pass->lost) {
+        // No azimuth where the model stopped: dashes in its five columns,
+        // so that the fields are counted as on every other line.
+        memcpy(p, "-----", 5);
+        p += 5;
+    } else {
+        p = put_azimuth(p, pass->set_az);
+    }
     *p++ = ' ';
     // The length: MM:SS, or H:MM:SS from an hour, up to 240 hours; padded
     // to five.
@@ -203,6 +193,114 @@ const char *list_header(void)
     return header;
 }
 
+// The station column that leads each record of a list of several stations:
+// its title in the text header, its key in CSV and JSON.
+static const char station_title[] = "Station", station_key[] = "station";
+
+// The text's station column: the longest name, and no narrower than its
+// title.
+static int station_column(int station_width)
+{
+    const int title = (int)sizeof station_title - 1;
+    return station_width > title ? station_width : title;
+}
+
+void list_open(FILE *out, const list_layout *layout, int station_width)
+{
+    if (list_format == format_text) {
+        if (station_width > 0)
+            fprintf(out, "%-*s ", station_column(station_width), station_title);
+        fprintf(out, "%s\n", layout->header);
+    } else if (list_format == format_csv) {
+        if (station_width > 0)
+            fprintf(out, "%s,", station_key);
+        for (int c = 0; c < layout->columns; c++)
+            fprintf(out, "%s%s", layout->names[c], c + 1 < layout->columns ? "," : "\n");
+    } else {
+        fputs("[", out);
+    }
+}
+
+void list_record(FILE *out, const list_layout *layout, int station_width, const char *station_name, const char *line,
+                 const char *const *value, int first)
+{
+    char quoted[6 * station_size + 3];
+    if (list_format == format_text) {
+        if (station_width > 0)
+            fprintf(out, "%-*s ", station_column(station_width), station_name);
+        fprintf(out, "%s\n", line);
+        return;
+    }
+    if (list_format == format_csv) {
+        if (station_width > 0)
+            fprintf(out, "%s,", csv_field(station_name, quoted, sizeof quoted));
+        for (int c = 0; c < layout->columns; c++)
+            fprintf(out, "%s%s", c ? "," : "", csv_field(value[c], quoted, sizeof quoted));
+        fputs("\n", out);
+        return;
+    }
+    fputs(first ? "\n  {" : ",\n  {", out);
+    if (station_width > 0)
+        fprintf(out, "\"%s\": %s, ", station_key, json_string(station_name, quoted, sizeof quoted));
+    for (int c = 0; c < layout->columns; c++)
+        fprintf(out, "%s\"%s\": %s", c ? ", " : "", layout->names[c],
+                layout->text[c] ? json_string(value[c], quoted, sizeof quoted) : value[c]);
+    fputs("}", out);
+}
+
+void list_close(FILE *out, long printed)
+{
+    if (list_format == format_json)
+        fputs(printed ? "\n]\n" : "]\n", out);
+    fflush(out);
+}
+
+// The columns of a pass's record, as the CSV header names them and JSON's
+// keys; those whose values are texts, which JSON quotes.
+static const char *const columns[] = {"satellite", "number", "rise", "rise_azimuth", "max_time", "max_elevation",
+                                      "max_azimuth", "set", "set_azimuth", "duration_s", "visibility"};
+constexpr int column_count = sizeof columns / sizeof columns[0];
+static const signed char text_column[column_count] = {1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1};
+const list_layout pass_list_layout = {header, columns, text_column, column_count};
+
+const char *tenths_text(double v, int azimuth, char *text, int size)
+{
+    long tenths = lround(v * 10);
+    if (azimuth && tenths >= 3600)
+        tenths -= 3600;
+    snprintf(text, (size_t)size, "%.1f", (double)tenths / 10);
+    return text;
+}
+
+const char *number_text(int i, char *text, int size)
+{
+    snprintf(text, (size_t)size, "%d", (int)list_bird[catalogue_entry(i)].id);
+    return text;
+}
+
+void pass_record(FILE *out, int station_width, const char *station_name, int i, const pass_times *pass, char seen,
+                 int first)
+{
+    char line[line_size] = "", name[name_length + 1], number[16], times[3][utc_text_size], tenths[4][16],
+        length[24], visible[2] = {seen, '\0'};
+    if (list_format == format_text) {
+        pass_line(line, sizeof line, bird[i].name, pass, seen);
+        list_record(out, &pass_list_layout, station_width, station_name, line, nullptr, first);
+        return;
+    }
+    plain_name(bird[i].name, name, sizeof name);
+    snprintf(length, sizeof length, "%ld", (long)(pass->set - pass->rise));
+    const char *value[column_count] = {
+        name, number_text(i, number, sizeof number), utc_text(pass->rise, times[0]),
+        tenths_text(pass->rise_az, 1, tenths[0], 16), utc_text(pass->high, times[1]),
+        tenths_text(pass->high_el, 0, tenths[1], 16), tenths_text(pass->high_az, 1, tenths[2], 16),
+        utc_text(pass->set, times[2]),
+        // No set azimuth where the model stopped: an empty field, JSON's null.
+        pass->lost ? (list_format == format_csv ? "" : "null") : tenths_text(pass->set_az, 1, tenths[3], 16),
+        length, visible};
+    list_record(out, &pass_list_layout, station_width, station_name, line, value, first);
+}
+
 // The next pass of satellite i from `from` whose highest elevation reaches
 // the least asked for.
 int next_pass(int i, time_t from, time_t until, pass_times *pass)
@@ -215,6 +313,46 @@ int next_pass(int i, time_t from, time_t until, pass_times *pass)
     return 0;
 }
 
+// Satellite i's name as the messages give it: printable, without the
+// table's padding.
+static const char *bare_name(int i)
+{
+    static char shown[name_length + 1];
+    printable(bird[i].name, shown, sizeof shown);
+    for (size_t n = strlen(shown); n > 0 && shown[n - 1] == ' '; n--)
+        shown[n - 1] = '\0';
+    return shown;
+}
+
+int first_pass(int i, time_t from, time_t until, pass_times *pass)
+{
+    if (next_pass(i, from, until, pass))
+        return 1;
+    // No pass because the model gives no position (a set that failed,
+    // decayed): said, as the table's row says it, lest the list be taken
+    // for one of a satellite that never rises.
+    double look_az, look_el;
+    if (!look_at(i, (double)from, &look_az, &look_el))
+        fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
+                "none of its passes is listed\n", bare_name(i));
+    return 0;
+}
+
+void list_pass(FILE *out, int station_width, const char *station_name, int i, const pass_times *pass, long printed)
+{
+    pass_record(out, station_width, station_name, i, pass, pass_seen(i, pass), printed == 0);
+    if (pass->lost) {
+        // The model stopped within the pass (a set that decays): said,
+        // lest its end be taken for a set.
+        char when[24];
+        struct tm t = {};
+        gmtime_r(&pass->set, &t);
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+        fprintf(stderr, "birdwatch: %s: the orbit model gives no position at %s: its pass is listed up to "
+                "there, with no set azimuth\n", bare_name(i), when);
+    }
+}
+
 long print_passes(FILE *out, time_t from)
 {
     // The next pass of each satellite; the earliest is printed and its
@@ -222,23 +360,10 @@ long print_passes(FILE *out, time_t from)
     // without holding more than a pass a satellite.
     static pass_times next[max_birds];
     static signed char pending[max_birds];
-    const time_t until = from + (time_t)list_hours * 3600;
-    fprintf(out, "%s\n", header);
-    for (int i = 0; i < birds; i++) {
-        pending[i] = (signed char)next_pass(i, from, until, &next[i]);
-        // No pass because the model gives no position (a set that failed,
-        // decayed): said, as the table's row says it, lest the list be
-        // taken for one of a satellite that never rises.
-        double look_az, look_el;
-        if (!pending[i] && !look_at(i, (double)from, &look_az, &look_el)) {
-            char shown[name_length + 1];
-            printable(bird[i].name, shown, sizeof shown);
-            for (size_t n = strlen(shown); n > 0 && shown[n - 1] == ' '; n--)
-                shown[n - 1] = '\0';   // the name without the table's padding
-            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
-                    "none of its passes is listed\n", shown);
-        }
-    }
+    const time_t until = list_until(from);
+    list_open(out, &pass_list_layout, 0);
+    for (int i = 0; i < birds; i++)
+        pending[i] = (signed char)first_pass(i, from, until, &next[i]);
     long printed = 0;
     for (;;) {
         int first = -1;
@@ -247,13 +372,11 @@ long print_passes(FILE *out, time_t from)
                 first = i;
         if (first < 0)
             break;
-        char line[line_size];
-        pass_line(line, sizeof line, bird[first].name, &next[first], pass_seen(first, &next[first]));
-        fprintf(out, "%s\n", line);
+        list_pass(out, 0, nullptr, first, &next[first], printed);
         printed++;
         pending[first] = (signed char)next_pass(first, next[first].set, until, &next[first]);
     }
-    fflush(out);
+    list_close(out, printed);
     return printed;
 }
 
@@ -264,4 +387,5 @@ void passlist_reset(void)
     min_elevation = 0;
     start_given = 0;
     start_time = 0;
+    list_format = format_text;
 }

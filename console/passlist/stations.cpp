@@ -5,8 +5,10 @@
 
 #include "observer/earth.h"
 #include "observer/horizon.h"
+#include "observer/clock.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
+#include "console/inputs/records.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"
 #include "console/passlist/passlist.h"
@@ -71,11 +73,12 @@ long print_station_passes(FILE *out, time_t from)
     static signed char pending[most_list_stations][max_birds];
     const time_t until = list_until(from);
     const int width = name_width();
-    fprintf(out, "%-*s %s\n", width, "Station", list_header());
+    list_open(out, &pass_list_layout, width);
     for (int s = 0; s < station_n; s++) {
         use_station(s);
+        // A satellite the model cannot place is said once, not a station.
         for (int i = 0; i < birds; i++)
-            pending[s][i] = (signed char)next_pass(i, from, until, &next[s][i]);
+            pending[s][i] = (signed char)(s == 0 ? first_pass : next_pass)(i, from, until, &next[s][i]);
     }
     long printed = 0;
     for (;;) {
@@ -87,14 +90,12 @@ long print_station_passes(FILE *out, time_t from)
         if (fs < 0)
             break;
         use_station(fs);
-        char line[line_size];
-        pass_line(line, sizeof line, bird[fi].name, &next[fs][fi], pass_seen(fi, &next[fs][fi]));
-        fprintf(out, "%-*s %s\n", width, stations[fs].name, line);
+        list_pass(out, width, stations[fs].name, fi, &next[fs][fi], printed);
         printed++;
         pending[fs][fi] = (signed char)next_pass(fi, next[fs][fi].set, until, &next[fs][fi]);
     }
     use_station(0);
-    fflush(out);
+    list_close(out, printed);
     return printed;
 }
 
@@ -171,6 +172,13 @@ static int next_window(int i, time_t from, time_t until, window *w)
 }
 
 static const char mutual_header[] = "Satellite   Date       Start    End      Len.     Best     Elev.";
+// The columns of a window's record in CSV and JSON, and those whose values
+// are texts.
+static const char *const mutual_columns[] = {"satellite", "number", "start", "end", "duration_s", "best_time",
+                                             "best_elevation"};
+constexpr int mutual_column_count = sizeof mutual_columns / sizeof mutual_columns[0];
+static const signed char mutual_text[mutual_column_count] = {1, 0, 1, 1, 0, 1, 0};
+static const list_layout mutual_layout = {mutual_header, mutual_columns, mutual_text, mutual_column_count};
 
 static void put_clock(char *p, time_t t)
 {
@@ -196,12 +204,29 @@ static void window_line(char *line, int size, const char *name, const window *w)
              on.tm_mon + 1, on.tm_mday, start, end, length, best, w->best_el);
 }
 
+// Window `w` of satellite i as one record of the list's format.
+static void window_record(FILE *out, int i, const window *w, int first)
+{
+    char line[line_size], name[name_length + 1], number[16], times[3][utc_text_size], length[24], best[16];
+    window_line(line, sizeof line, bird[i].name, w);
+    plain_name(bird[i].name, name, sizeof name);
+    snprintf(length, sizeof length, "%ld", (long)(w->end - w->start));
+    const char *value[mutual_column_count] = {name,
+                                              number_text(i, number, sizeof number),
+                                              utc_text(w->start, times[0]),
+                                              utc_text(w->end, times[1]),
+                                              length,
+                                              utc_text(w->best, times[2]),
+                                              tenths_text(w->best_el, 0, best, sizeof best)};
+    list_record(out, &mutual_layout, 0, nullptr, line, value, first);
+}
+
 long print_mutual(FILE *out, time_t from)
 {
     static window next[max_birds];
     static signed char pending[max_birds];
     const time_t until = list_until(from);
-    fprintf(out, "%s\n", mutual_header);
+    list_open(out, &mutual_layout, 0);
     for (int i = 0; i < birds; i++)
         pending[i] = (signed char)next_window(i, from, until, &next[i]);
     long printed = 0;
@@ -212,14 +237,12 @@ long print_mutual(FILE *out, time_t from)
                 first = i;
         if (first < 0)
             break;
-        char line[line_size];
-        window_line(line, sizeof line, bird[first].name, &next[first]);
-        fprintf(out, "%s\n", line);
+        window_record(out, first, &next[first], printed == 0);
         printed++;
         pending[first] = (signed char)next_window(first, next[first].end, until, &next[first]);
     }
     use_station(0);
-    fflush(out);
+    list_close(out, printed);
     return printed;
 }
 

@@ -21,14 +21,16 @@ int list_station_add(const char *name, double lat, double lon, double h);
 int list_stations(void);
 
 // Prints the list of every station's passes from `from` on `out`, in order
-// of rise: the header and each pass line as print_passes has them, led by
-// the station's name padded to the longest.  Returns the passes printed.
+// of rise, in the --format chosen: each record as print_passes has it, led
+// by its station (the name padded to the longest in text, a first column
+// "station" in CSV and JSON).  Returns the passes printed.
 long print_station_passes(FILE *out, time_t from);
 // Prints, from `from`, the windows in which a satellite is above the
 // horizons of every station at once, in order of start: satellite, date,
 // start, end, length, and the best moment (where the lowest of the
-// stations' elevations is highest) with that elevation.  Returns the
-// windows printed.
+// stations' elevations is highest) with that elevation; in CSV and JSON
+// the columns satellite, number, start, end, duration_s, best_time,
+// best_elevation.  Returns the windows printed.
 long print_mutual(FILE *out, time_t from);
 
 void stations_reset(void);   // back to the state at start, for tests

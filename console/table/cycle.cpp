@@ -7,6 +7,7 @@
 #include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
+#include "console/table/announce.h"
 #include "console/table/events.h"
 #include "console/table/bell.h"
 #include "console/inputs/catalogue.h"
@@ -14,6 +15,7 @@
 #include "console/terminal/conio.h"
 #include "console/table/follow.h"
 #include "console/table/screen.h"
+#include "console/table/simulated.h"
 #include "console/table/sky.h"
 #include "console/inputs/station.h"
 
@@ -92,7 +94,20 @@ static void wait_for_frame(long *last_frame, int offset)
             sky_search(offset, reading.tv_sec);
         follow_step(reading);
         show_status();
+        announce_step(reading);
     }
+}
+
+// The table's memory of another moment: what new element sets or a step of
+// the clock make stale (the events, the sky plot's pass, the rows' last
+// states, the followed satellite, the passes' events).
+static void forget_moments(void)
+{
+    forget_events();
+    sky_forget();
+    bell_forget();
+    follow_forget();
+    announce_forget();
 }
 
 void track(FILE *station_file)
@@ -106,6 +121,7 @@ void track(FILE *station_file)
     forget_events();
     sky_forget();
     bell_forget();
+    show_simulated();
     if (birds == 0) {
         show_empty(listed_entries());
         getch();   // nothing to compute: wait for the key that ends it
@@ -116,11 +132,8 @@ void track(FILE *station_file)
         if (follow_elements(wall_seconds(), &offset)) {
             // New sets, maybe other satellites on the rows: the events, the
             // pass and the rows' last states are of the old table.
-            forget_events();
             keep_page_full(&offset, birds);
-            sky_forget();
-            bell_forget();
-            follow_forget();
+            forget_moments();
         }
         show_changes();
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
@@ -128,6 +141,13 @@ void track(FILE *station_file)
         if (keycode == 0) {
             sky_draw(offset, birds - offset < page_rows ? birds - offset : page_rows);
             wait_for_frame(&last_frame, offset);
+            continue;
+        }
+        // A step of a simulated clock: a pass under way there is one that
+        // the program did not see rise.
+        if (clock_key(keycode)) {
+            forget_moments();
+            keycode = 0;
             continue;
         }
         old_offset = offset;

@@ -20,6 +20,7 @@ constexpr int given_size = 64;
 constexpr time_t retry_s = 3600;          // a search that found nothing, again after this
 constexpr long search_budget_ns = 2000000;   // searches of a frame stop after this
 constexpr double mhz = 1e6;               // Hz
+constexpr double rate_span_s = 0.1;       // the range rate's change taken over this
 
 static char given[given_size];
 static int given_index = -1;
@@ -212,16 +213,20 @@ void follow_step(timespec now)
     if (current >= 0) {
         // The pass as the sky plot draws it: searched once for both.
         path_update(current, b);
-        const pass_plan *pass = path_of(current);
+        const pass_plan *pass = path_of(current, b);
         if (pass && path_version() != handed) {
             handed = path_version();
             control_pass(pass);
         }
-        // With its fraction, so that the Doppler shift is that of this moment.
+        // With its fraction, so that the Doppler shift is that of this
+        // moment; and how fast the range rate changes, so that the radio
+        // carries it on to the moment it sends.
         double t = (double)b + (double)now.tv_nsec / 1e9;
-        double a, e, rate;
-        if (look_now(current, t, &a, &e, &rate))
-            control_where(horizon_clear(a, e), a, e, rate);
+        double a, e, rate, a2, e2, rate2;
+        if (look_now(current, t + rate_span_s, &a2, &e2, &rate2) && look_now(current, t, &a, &e, &rate))
+            control_where({t, horizon_clear(a, e), a, e, rate, (rate2 - rate) / rate_span_s});
+        else
+            control_no_position();
     }
     control_step();
 }

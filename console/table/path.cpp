@@ -16,7 +16,7 @@ static int path_good(int i, time_t now)
 {
     if (i != path_for || station_version() != path_station || now < path_made)
         return 0;
-    return path.known ? (double)now <= path.set : now - path_made < retry_s;
+    return path.known ? (double)now < path.set : now - path_made < retry_s;
 }
 
 // Rise and set of the pass under way at `b`, or of the next one; 0 when
@@ -62,9 +62,11 @@ int path_update(int i, time_t now)
     return 1;
 }
 
-const pass_plan *path_of(int i)
+const pass_plan *path_of(int i, time_t now)
 {
-    return i >= 0 && i == path_for ? &path : nullptr;
+    if (i < 0 || i != path_for || (path.known && !((double)now < path.set)))
+        return nullptr;
+    return &path;
 }
 
 unsigned path_version(void)

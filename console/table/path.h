@@ -11,11 +11,13 @@
 // 1970, UTC), or else of its next pass within 24 hours, unless the one held
 // is still good: for satellite i, for the station in use, made at or before
 // `now`, and not yet over (or, when no pass was found, made less than an
-// hour ago).  A satellite up for a whole day gets a day of its path.  At
-// most one search; returns 1 when it searched.
+// hour ago).  A pass is over at its set, the first second with the
+// satellite down.  A satellite up for a whole day gets a day of its path.
+// At most one search; returns 1 when it searched.
 int path_update(int i, time_t now);
-// The path held when it is satellite i's, else nullptr.
-const pass_plan *path_of(int i);
+// The path held when it is satellite i's and, at `now`, not of a pass that
+// is over; else nullptr.
+const pass_plan *path_of(int i, time_t now);
 // Goes up by one with every path made, so that a reader knows a new one.
 unsigned path_version(void);
 // Forgets the path held: the next update searches again (new element sets,

@@ -199,8 +199,12 @@ static void show_name(const char *station)
     cprintf("%.*s", name_cols, shown);
 }
 
-// Row 1, columns 42 to 80: the station in use, latitude with N or S,
-// longitude from -180 to 180 with E or W, height in km.
+// Row 1, columns 42 to 74: the station in use, latitude with N or S,
+// longitude from -180 to 180 with E or W, height in km (the locator follows
+// in 75 to 80).  Each keeps its first column blank; a terminal too narrow
+// for one of them, with its letter or unit, shows none of it.
+static const int coordinate_ends[] = {51, 63, 74};   // the last columns of latitude, longitude, height
+
 static void show_coordinates(double lat, double lon, double h)
 {
     double east = fmod(lon, 360);   // degrees
@@ -215,9 +219,14 @@ static void show_coordinates(double lat, double lon, double h)
     char ns = lat < 0 && !shows_zero(tlat) ? 'S' : 'N';
     char ew = east < 0 && !shows_zero(tlon) ? 'W' : 'E';
     snprintf(line, sizeof line, "%s %c %s %c %s km", tlat, ns, tlon, ew, th);
+    int shown = 0, cols = shown_cols();
+    for (int end : coordinate_ends)
+        if (end <= cols)
+            shown = end - coordinates_left + 1;
+    line[shown] = '\0';
     normvideo();
     window(coordinates_left, 1, table_cols, 1);
-    cprintf("%-*.*s", table_cols - coordinates_left + 1, table_cols - coordinates_left + 1, line);
+    cprintf("%-*.*s", right_width, right_width, line);
 }
 
 // Row 1, columns 75 to 80: the station's 6-character locator, shown whole
@@ -247,8 +256,8 @@ void show_changes(void)
 {
     int cols, rows;
     console_size(&cols, &rows);
-    const int resized = cols != drawn_cols;   // row 1's locator may now fit, or no longer
-    if (!drawn || cols != drawn_cols) {
+    const int resized = cols != drawn_cols;   // row 1's coordinates and locator may now fit, or no longer
+    if (!drawn || resized) {
         char line[line_size];
         right_part(line, cols, -1, 0);
         normvideo();
@@ -264,7 +273,7 @@ void show_changes(void)
         show_notice();
         drawn_notice = notice_version();
     }
-    if (!drawn || station_version() != drawn_station || resized) {
+    if (!drawn || resized || station_version() != drawn_station) {
         double lat, lon, h;
         station_values(&lat, &lon, &h);
         show_coordinates(lat, lon, h);

@@ -4,6 +4,7 @@
 
 #include "control/control.h"
 #include "model/constants.h"
+#include "observer/clock.h"
 #include "observer/horizon.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
@@ -174,12 +175,15 @@ void sky_note(int k)
         return;
     int cols, rows;
     grid_size(&cols, &rows);
-    if (row_last(k).up && sky_fit(cols, rows).ry > 0) {
-        // In the row's own colours.
-        cell c = console_row(first_row + k - 1)[sky_key_col - 1];
+    if (sky_fit(cols, rows).ry == 0)
+        return;
+    cell c = mark_look[mark_blank];
+    if (row_last(k).up) {
+        // In the row's own colours, those of its last column.
+        c = console_row(first_row + k - 1)[screen_cols - 1];
         c.ch = sky_key(k);
-        put_cell(sky_key_col, first_row + k, c);
     }
+    put_cell(sky_key_col, first_row + k, c);
 }
 
 void sky_draw(int offset, int rows)
@@ -194,7 +198,10 @@ void sky_draw(int offset, int rows)
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
-    if (const pass_plan *pass = path_of(followed(offset)))
+    // The page's rows without a satellite (fewer sets than before) have no key.
+    for (int k = rows; k < page_rows; k++)
+        put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
+    if (const pass_plan *pass = path_of(followed(offset), wall_seconds()))
         for (int s = 0; s < pass->samples; s++) {
             sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);

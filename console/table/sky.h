@@ -8,8 +8,10 @@
 
 constexpr int sky_min_cols = 120;   // the smallest terminal that shows the plot
 constexpr int sky_min_rows = 25;
-constexpr int sky_left = 82;        // its first column; 81 stays blank
-constexpr int sky_key_col = 80;     // where a row shows its satellite's key
+constexpr int sky_left = 82;        // its first column
+// Where a row shows its satellite's key: past the table's last column, 80,
+// which stays blank, so that the key never joins the time that ends in 79.
+constexpr int sky_key_col = 81;
 
 // Where the plot stands on a terminal of a given size: its centre (the
 // zenith) at column cx and row cy (1-based), the horizon's radius rx in
@@ -34,7 +36,7 @@ sky_spot sky_project(const sky_plan &plan, double azimuth, double elevation);
 char sky_key(int k);
 
 // Page row k (0 to 11) was computed and noted (row_note): while the plot
-// shows, column 80 of the row shows its key when it is up.
+// shows, column 81 of the row shows its key when it is up, else a blank.
 void sky_note(int k);
 // Draws the plot for the page from `offset` (`rows` satellites) on the grid
 // in use, when the terminal is large enough: circles, the followed
