@@ -20,10 +20,12 @@
 #include "console/inputs/folder.h"
 #include "console/options.h"
 #include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
 #include "console/table/simulated.h"
 #include "console/inputs/station.h"
+#include "console/inputs/mask.h"
 #include "console/inputs/transponders.h"
 #include "console/terminal/backend.h"
 
@@ -67,6 +69,8 @@ int main(int argc, char **argv)
     int status = parse_options(argc, argv);
     if (status == 0)
         return written(status);
+    if (status < 0)
+        status = read_settings();
     if (status >= 0)
         return status;
     // Before anything reads the clock: the loading's ages, the list's start.
@@ -104,6 +108,8 @@ int main(int argc, char **argv)
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : wall_seconds()));
+    if (load_horizon() != 0)
+        return 1;
     status = check_late_options();
     if (status >= 0)
         return status;
@@ -114,6 +120,30 @@ int main(int argc, char **argv)
         fputs("birdwatch: no satellite to list: no entry of sat-id.dat has an element set\n", stderr);
         return 1;
     }
+    // Several stations, for the pass list alone: each a station file or a
+    // locator.
+    if (list_passes && station_count > 1) {
+        for (int s = 0; s < station_count; s++) {
+            double lat, lon, h;
+            if (const char *fault = station_named(station_args[s], &lat, &lon, &h)) {
+                report_end_line();
+                fprintf(stderr, "birdwatch: %s\n", fault);
+                return 2;
+            }
+            list_station_add(station_args[s], lat, lon, h);
+        }
+        report_end_line();
+        if (!plain)
+            fputc('\n', stderr);   // the list apart from the report on the screen
+        if (mutual_list)
+            print_mutual(stdout, from);
+        else
+            print_station_passes(stdout, from);
+        return written(0);
+    }
+    // One station for the list: a name that is no file may be a locator.
+    if (list_passes && station_arg && !station_file_there(station_arg) && take_locator(station_arg))
+        station_arg = nullptr;
     char *named[] = {argv[0], (char *)station_arg};
     select_station(station_arg ? 2 : 1, named, stdin, list_passes ? stderr : term_asking());
     if (list_passes) {

@@ -7,6 +7,7 @@
 #include "control/link.h"
 #include "control/pointing.h"
 #include "control/steer.h"
+#include "observer/horizon.h"
 
 constexpr long move_every_ms = 1000;   // a P at most this often while tracking
 constexpr long read_every_ms = 1000;   // p this often
@@ -139,7 +140,9 @@ static int wanted(double *az, double *el)
         a = followed.az;
         e = followed.el;
     } else if (waiting_point(followed.plan, followed.at, &a)) {
-        e = limits.min_el;
+        // At the rise still ahead, where the satellite clears the horizon
+        // mask, and never below what the rotator reaches.
+        e = horizon_floor(a) > limits.min_el ? horizon_floor(a) : limits.min_el;
     } else {
         return 0;   // no rise ahead known yet: the antenna stays
     }

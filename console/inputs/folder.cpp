@@ -67,6 +67,14 @@ void state_folder(char *out, int size)
     base_folder("XDG_STATE_HOME", ".local/state", out, size);
 }
 
+const char *settings_path(char *path, int size)
+{
+    char folder[folder_size];
+    config_folder(folder, sizeof folder);
+    int n = snprintf(path, size, "%s/birdwatch.conf", folder);
+    return n >= 0 && n < size ? path : nullptr;
+}
+
 int choose_folder(void)
 {
     if (given)

@@ -4,6 +4,7 @@
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/clock.h"
+#include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/table/announce.h"
@@ -58,7 +59,7 @@ int track_one(int i, int k, FILE *station_file)
     show_clock();
     // A set that gave no position keeps its initialisation too, so that a
     // page of such rows costs no more than a page of good ones.
-    const int up = observe(element_sets[i], now, station_file, &kept[i]) && el > 0;
+    const int up = observe(element_sets[i], now, station_file, &kept[i]) && horizon_clear(az, el);
     // The row's note first: the row's event (rise or set) and the plot's
     // key read it.
     bell_note(k, i, up);

@@ -10,6 +10,7 @@
 #include "model/thetag.h"
 #include "observer/clock.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
@@ -104,7 +105,7 @@ static void scan(time_t b)
     last_scan = b;
     for (int i = 0; i < birds; i++) {
         double a, e;
-        int up = look_at(i, (double)b, &a, &e) && e > 0;
+        int up = look_at(i, (double)b, &a, &e) && horizon_clear(a, e);
         if (!scanned)
             up_seen[i] = -1;
         if (up && up_seen[i] == 0) {
@@ -234,7 +235,7 @@ void follow_step(timespec now)
         double t = (double)b + (double)now.tv_nsec / 1e9;
         double a, e, rate, a2, e2, rate2;
         if (look_now(current, t + rate_span_s, &a2, &e2, &rate2) && look_now(current, t, &a, &e, &rate))
-            control_where({t, e > 0, a, e, rate, (rate2 - rate) / rate_span_s});
+            control_where({t, horizon_clear(a, e), a, e, rate, (rate2 - rate) / rate_span_s});
         else
             control_no_position();
     }

@@ -5,6 +5,7 @@
 #include "control/control.h"
 #include "model/constants.h"
 #include "observer/clock.h"
+#include "observer/horizon.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
 #include "console/table/path.h"
@@ -15,10 +16,11 @@ constexpr int compass_gap = 1;   // blanks between the rim and a letter, and pas
 
 // What the plot draws, each kind in its colours; where marks share a cell
 // the later kind in this order wins.
-enum mark { mark_blank, mark_circle, mark_compass, mark_pass, mark_rotator, mark_key, marks };
+enum mark { mark_blank, mark_circle, mark_mask, mark_compass, mark_pass, mark_rotator, mark_key, marks };
 static const cell mark_look[marks] = {
     {' ', default_colour, default_colour},
     {'-', default_colour, default_colour},
+    {'^', 10, default_colour},   // light green: the horizon mask
     {'N', 15, default_colour},   // bright white
     {'.', 14, default_colour},   // yellow
     {'#', 12, default_colour},   // light red
@@ -38,9 +40,15 @@ static const struct {
 } compass[] = {{'N', 0, -1}, {'E', 1, 0}, {'S', 0, 1}, {'W', -1, 0}};
 
 
-// The plot without the satellites, for the plan it was made for.
+// The plot without the satellites, for the plan and the horizon mask it
+// was made for.
 static cell back[grid_rows][grid_cols];
 static sky_plan back_plan;
+static unsigned back_mask;   // horizon_version() of back
+
+// The mask's line is sampled this often (degrees of azimuth), finer than
+// a cell of the largest plot.
+constexpr double mask_step = 0.25;
 
 sky_plan sky_fit(int cols, int rows)
 {
@@ -136,6 +144,16 @@ static void make_back(const sky_plan &plan)
             c = mark_look[mark_blank];
     for (double e : circles)
         make_circle(plan, e);
+    // The horizon mask where it stands above the rim; a wall (two points
+    // at one azimuth) stands as its two ends.
+    if (horizon_points() > 0)
+        for (double a = 0; a < 360; a += mask_step) {
+            const double e = horizon_floor(a);
+            if (e <= 0)
+                continue;
+            const sky_spot p = sky_project(plan, a, e);
+            back[p.row - 1][p.col - 1] = mark_look[mark_mask];
+        }
     back[plan.cy - 1][plan.cx - 1] = look_of(mark_circle, '+');
     for (const auto &c : compass) {
         int col = plan.cx + c.east * (plan.rx + compass_gap + 1);
@@ -143,6 +161,7 @@ static void make_back(const sky_plan &plan)
         back[row - 1][col - 1] = look_of(mark_compass, c.letter);
     }
     back_plan = plan;
+    back_mask = horizon_version();
 }
 
 static int same_plan(const sky_plan &a, const sky_plan &b)
@@ -174,7 +193,7 @@ void sky_draw(int offset, int rows)
     sky_plan plan = sky_fit(term_cols, term_rows);
     if (plan.ry == 0)
         return;
-    if (!same_plan(plan, back_plan))
+    if (!same_plan(plan, back_plan) || back_mask != horizon_version())
         make_back(plan);
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
@@ -224,4 +243,5 @@ void sky_reset(void)
         for (cell &c : row)
             c = {};
     back_plan = {};
+    back_mask = 0;
 }
