@@ -324,8 +324,10 @@ void map_draw(int offset, int rows)
         return;
     }
     const int unicode = console_unicode();
-    if (!same_plan(plan, land_plan) || unicode != land_unicode)
+    if (!same_plan(plan, land_plan) || unicode != land_unicode) {
         make_base(plan, unicode);
+        drawn = 0;
+    }
     const timespec t = wall_time();
     const int followed = sky_followed(offset);
     // Once a second, and at once for a new size (whose grid was blanked),
