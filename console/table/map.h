@@ -26,9 +26,9 @@ struct map_spot {
 // wide: a quarter of the width), or fewer where the terminal has fewer.
 map_plan map_fit(int cols, int rows);
 // The cell of latitude `lat` and longitude `lon` (degrees; east positive,
-// taken modulo 360; latitude taken as -90 to 90): the cell whose span of
-// latitude and longitude holds it, the map's last row or column for 90
-// south or 180 east.
+// taken modulo 360, so that 180 east is 180 west, the first column;
+// latitude taken as -90 to 90): the cell whose span of latitude and
+// longitude holds it, the last row for 90 south.
 map_spot map_project(const map_plan &plan, double lat, double lon);
 // Whether the key column (81) shows every page row's key, up or down: while
 // the map shows on a terminal wider than the table.
