@@ -1,5 +1,6 @@
 // birdwatch: real-time satellite tracking console.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,9 @@ static int written(int status)
 int main(int argc, char **argv)
 {
     atexit(exit_function1);
+    // The character set only, for the terminal's UTF-8: the numbers printed
+    // and read keep their decimal point whatever the environment's locale.
+    setlocale(LC_CTYPE, "");
     int status = parse_options(argc, argv);
     if (status == 0)
         return written(status);

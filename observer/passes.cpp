@@ -530,6 +530,26 @@ int look_at(int i, double t, double *azimuth, double *elevation)
     return 1;
 }
 
+void ground_track(int i, const double *t, int n, ground_point *out)
+{
+    run_begin(sets[i], &kept);
+    const double epoch = set_epoch(sets[i]);
+    for (int k = 0; k < n; k++) {
+        ground_point &g = out[k];
+        const double days = t[k] / seconds_per_day + day_1970;
+        run_propagate((days - epoch) * xmnpda);
+        g.placed = !orbit_error;
+        if (!g.placed)
+            continue;
+        // earth()'s subsatellite point, with place()'s sidereal angle.
+        const double turned = atan2(q[1], q[0]) - (sidereal_1950 + sidereal_rate * days);
+        g.lat = atan2(q[2], sqrt(q[0] * q[0] + q[1] * q[1])) / de2ra;
+        g.lon = remainder(turned / de2ra, 360);
+        g.height = sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - xkmper;
+    }
+    run_end();
+}
+
 // How far back a step of the look for the rise of a pass under way goes: a
 // low orbit's pass lasts minutes, so one step back finds it down.
 constexpr time_t rise_step_seconds = 2 * 3600;

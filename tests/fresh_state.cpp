@@ -36,6 +36,7 @@
 #include "console/table/screen.h"
 #include "console/table/simulated.h"
 #include "console/table/sky.h"
+#include "console/table/map.h"
 #include "console/terminal/conio.h"
 #include "control/control.h"
 #include "control/hooks.h"
@@ -63,7 +64,7 @@ void (*const resets[])(void) = {
     link_reset, offsets_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, mask_reset, report_reset, notice_reset,
     transponders_reset,
-    bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
+    bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset, map_reset,
     announce_reset, simulated_reset,
     passlist_reset, stations_reset,
     conio_reset,

@@ -133,7 +133,7 @@ struct Sky : ::testing::Test {
 
 TEST_F(Sky, NothingPastColumn80BelowTheSmallestSize)
 {
-    for (const auto &size : {std::pair<int, int>{80, 25}, {119, 40}, {150, 24}}) {
+    for (const auto &size : {std::pair<int, int>{80, 25}, {119, 39}, {150, 24}}) {
         script_size(size.first, size.second);
         note(0, 90, 45);
         sky_draw(0, 1);
@@ -175,11 +175,13 @@ TEST_F(Sky, RimCirclesZenithAndCompassLetters)
         EXPECT_EQ(char_at(sky_key_col, r), ' ') << r;
 }
 
+// Below the world map's 40 rows, where column 81 shows only the keys of
+// the satellites up (test_map.cpp has it with the map).
 TEST_F(Sky, KeysOnThePlotAndInColumn81)
 {
-    script_size(132, 43);
+    script_size(132, 39);
     layout("home.qth");
-    const sky_plan p = sky_fit(132, 43);
+    const sky_plan p = sky_fit(132, 39);
     const struct {
         double az, el;
     } rows[] = {{10, 20}, {200, -3}, {90, 45}, {300, 80}};

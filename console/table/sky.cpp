@@ -8,6 +8,7 @@
 #include "observer/horizon.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
+#include "console/table/map.h"
 #include "console/table/path.h"
 #include "console/table/rows.h"
 #include "console/table/screen.h"
@@ -87,9 +88,7 @@ static cell look_of(mark m, char ch)
     return c;
 }
 
-// The followed satellite: the station control's, or else the page's first
-// row.
-static int followed(int offset)
+int sky_followed(int offset)
 {
     int i = control_followed();
     return i >= 0 ? i : offset;
@@ -175,10 +174,11 @@ void sky_note(int k)
         return;
     int cols, rows;
     grid_size(&cols, &rows);
-    if (sky_fit(cols, rows).ry == 0)
+    const int every = map_every_key(cols, rows);
+    if (sky_fit(cols, rows).ry == 0 && !every)
         return;
     cell c = mark_look[mark_blank];
-    if (row_last(k).up) {
+    if (row_last(k).up || every) {
         // In the row's own colours, those of its last column.
         c = console_row(first_row + k - 1)[screen_cols - 1];
         c.ch = sky_key(k);
@@ -191,6 +191,10 @@ void sky_draw(int offset, int rows)
     int term_cols, term_rows;
     grid_size(&term_cols, &term_rows);
     sky_plan plan = sky_fit(term_cols, term_rows);
+    // The page's rows without a satellite (fewer sets than before) have no key.
+    if (plan.ry > 0 || map_every_key(term_cols, term_rows))
+        for (int k = rows; k < page_rows; k++)
+            put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
     if (plan.ry == 0)
         return;
     if (!same_plan(plan, back_plan) || back_mask != horizon_version())
@@ -198,10 +202,7 @@ void sky_draw(int offset, int rows)
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
-    // The page's rows without a satellite (fewer sets than before) have no key.
-    for (int k = rows; k < page_rows; k++)
-        put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
-    if (const pass_plan *pass = path_of(followed(offset), wall_seconds()))
+    if (const pass_plan *pass = path_of(sky_followed(offset), wall_seconds()))
         for (int s = 0; s < pass->samples; s++) {
             sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);
@@ -234,7 +235,7 @@ int sky_search(int offset, time_t now)
     grid_size(&cols, &rows);
     if (sky_fit(cols, rows).ry == 0)
         return 0;
-    return path_update(followed(offset), now);
+    return path_update(sky_followed(offset), now);
 }
 
 void sky_reset(void)
