@@ -17,6 +17,7 @@
 #include "console/passlist/passlist.h"
 #include "console/inputs/report.h"
 #include "console/inputs/transponders.h"
+#include "console/inputs/update.h"
 
 const char *station_arg;
 
@@ -27,6 +28,7 @@ static const char usage[] =
     "usage: birdwatch [OPTION]... [STATION-FILE]\n"
     "       birdwatch --passes [--hours N] [--min-elevation DEG] [--start TIME]\n"
     "                 [--format text|csv|json] [OPTION]... [STATION-FILE]\n"
+    "       birdwatch --update [--force] [--folder DIR]\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, as seen from the station whose latitude (degrees north),\n"
@@ -88,6 +90,11 @@ static const char usage[] =
     "                      the event's facts in BIRDWATCH_* variables\n"
     "      --udp-events HOST:PORT  send each event there as a line of JSON\n"
     "      --warn MIN      PREAOS comes MIN minutes before a rise (default 5)\n"
+    "      --update        fetch the element files and transponder lists that\n"
+    "                      sources.dat of the data folder names, and exit\n"
+    "      --force         with --update, fetch even what was fetched in the\n"
+    "                      last two hours, and take a set file of less than\n"
+    "                      half the old one's records\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -161,6 +168,8 @@ static const struct {
     {"on-event", 0, required_argument, take_on_event, goes_on, "a program that can be run"},
     {"udp-events", 0, required_argument, take_udp_events, goes_on, "HOST:PORT or PORT, with a host that is known"},
     {"warn", 0, required_argument, take_warn, goes_on, "a whole number of minutes from 1 to 1440"},
+    {"update", 0, no_argument, take_update, goes_on, nullptr},
+    {"force", 0, no_argument, take_force, goes_on, nullptr},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };
