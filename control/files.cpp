@@ -42,7 +42,7 @@ static int put_all(int fd, const char *p, size_t n)
 const char *write_whole(const char *path, const void *data, size_t size)
 {
     static char why[files_why_size];
-    char folder[path_room], temporary[path_room + 32];
+    char folder[path_room], temporary[2 * path_room + 32];   // the folder, a dot, the name, a pid
     snprintf(folder, sizeof folder, "%s", path);
     char *slash = strrchr(folder, '/');
     const char *base = slash ? slash + 1 : folder;
@@ -52,6 +52,10 @@ const char *write_whole(const char *path, const void *data, size_t size)
         strcpy(folder, ".");
     // A dot first: not taken for one of the folder's own files meanwhile.
     snprintf(temporary, sizeof temporary, "%s/.%s.%d", slash && !folder[0] ? "" : folder, base, (int)getpid());
+    if (strlen(path) >= sizeof folder - 16) {
+        snprintf(why, sizeof why, "cannot write %.64s...: its path is too long", path);
+        return why;
+    }
     int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         snprintf(why, sizeof why, "cannot write in %s: %s", folder, strerror(errno));
