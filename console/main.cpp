@@ -28,6 +28,7 @@
 #include "console/inputs/station.h"
 #include "console/inputs/mask.h"
 #include "console/inputs/transponders.h"
+#include "console/inputs/update.h"
 #include "console/terminal/backend.h"
 
 // Opens the data folder's file `name`, or ends the program saying why.
@@ -77,6 +78,10 @@ int main(int argc, char **argv)
         status = read_settings();
     if (status >= 0)
         return status;
+    // --update fetches the data folder's files and is done: no terminal,
+    // no station, nothing tracked.
+    if (update_asked())
+        return choose_folder() != 0 ? 1 : written(run_update());
     // Before anything reads the clock: the loading's ages, the list's start.
     simulation_start();
     // On a simulated clock the antenna and the radio are left alone unless

@@ -22,6 +22,7 @@
 #include "console/inputs/station.h"
 #include "console/inputs/mask.h"
 #include "console/inputs/transponders.h"
+#include "console/inputs/update.h"
 
 const char *station_arg;
 const char *station_args[most_list_stations];
@@ -35,6 +36,7 @@ static const char usage[] =
     "       birdwatch --passes [--hours N] [--min-elevation DEG] [--start TIME]\n"
     "                 [--format text|csv|json] [--mutual] [OPTION]...\n"
     "                 [STATION-FILE | LOCATOR]...\n"
+    "       birdwatch --update [--force] [--folder DIR]\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, as seen from the station whose latitude (degrees north),\n"
@@ -106,6 +108,11 @@ static const char usage[] =
     "                      the event's facts in BIRDWATCH_* variables\n"
     "      --udp-events HOST:PORT  send each event there as a line of JSON\n"
     "      --warn MIN      PREAOS comes MIN minutes before a rise (default 5)\n"
+    "      --update        fetch the element files and transponder lists that\n"
+    "                      sources.dat of the data folder names, and exit\n"
+    "      --force         with --update, fetch even what was fetched in the\n"
+    "                      last two hours, and take a set file of less than\n"
+    "                      half the old one's records\n"
     "  -h, --help          print this help and exit\n"
     "  -V, --version       print the version and exit\n"
     "\n"
@@ -191,6 +198,8 @@ static const struct {
     {"on-event", 0, required_argument, take_on_event, goes_on, "a program that can be run"},
     {"udp-events", 0, required_argument, take_udp_events, goes_on, "HOST:PORT or PORT, with a host that is known"},
     {"warn", 0, required_argument, take_warn, goes_on, "a whole number of minutes from 1 to 1440"},
+    {"update", 0, no_argument, take_update, goes_on, nullptr},
+    {"force", 0, no_argument, take_force, goes_on, nullptr},
     {"help", 'h', no_argument, show_help, ends, nullptr},
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };

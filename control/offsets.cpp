@@ -6,15 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "control/control.h"   // label_size
+#include "control/files.h"
 
 constexpr int most_offsets = 256;   // transponders whose offsets are kept
 constexpr int satellite_size = 32;
 constexpr int folder_room = 4096;
-constexpr int why_size = folder_room + 64;
+constexpr int why_size = files_why_size;
 constexpr double largest_hz = 1e9;  // an offset in the file beyond this is no calibration
 
 struct kept_offset {
@@ -68,50 +67,25 @@ void offsets_of(const char *satellite, const char *label, double *down, double *
     *up = k >= 0 ? table[k].up : 0;
 }
 
-// The folder and those above it, as mkdir -p makes them.
-static int make_folder(const char *path)
-{
-    char part[folder_room];
-    snprintf(part, sizeof part, "%s", path);
-    for (char *slash = strchr(part + 1, '/');; slash = strchr(slash + 1, '/')) {
-        if (slash)
-            *slash = '\0';
-        if (mkdir(part, 0700) != 0 && errno != EEXIST)
-            return 0;
-        if (!slash)
-            return 1;
-        *slash = '/';
-    }
-}
-
 static const char *write_all(void)
 {
-    char path[folder_room + 16], temporary[folder_room + 32];
+    char path[folder_room + 16];
     snprintf(path, sizeof path, "%s/offsets.dat", folder);
-    snprintf(temporary, sizeof temporary, "%s/.offsets.dat.%d", folder, (int)getpid());
-    if (!folder[0] || !make_folder(folder)) {
+    if (!folder[0] || !make_folders(folder)) {
         snprintf(why, sizeof why, "cannot make %s: %s", folder, strerror(errno));
         return why;
     }
-    FILE *f = fopen(temporary, "w");
-    if (!f) {
-        snprintf(why, sizeof why, "cannot write in %s: %s", folder, strerror(errno));
-        return why;
-    }
-    fputs("# birdwatch's radio offsets, Hz: satellite transponder downlink uplink\n", f);
+    // A line is at most two names and two numbers below a billion.
+    static char text[most_offsets * (satellite_size + label_size + 32) + 128];
+    int n = snprintf(text, sizeof text, "# birdwatch's radio offsets, Hz: satellite transponder downlink uplink\n");
     for (int k = 0; k < count; k++)
-        fprintf(f, "%s %s %.0f %.0f\n", table[k].satellite, table[k].label, table[k].down, table[k].up);
-    // Whole on the disk before it takes the name: a crash leaves the old file.
-    int ok = fflush(f) == 0 && fsync(fileno(f)) == 0;
-    int error = errno;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename(temporary, path) != 0) {
-        error = ok ? errno : error;
-        unlink(temporary);
-        snprintf(why, sizeof why, "cannot write %s: %s", path, strerror(error));
-        return why;
-    }
-    return "";
+        n += snprintf(text + n, sizeof text - n, "%s %s %.0f %.0f\n", table[k].satellite, table[k].label,
+                      table[k].down, table[k].up);
+    const char *wrong = write_whole(path, text, (size_t)n);
+    if (!wrong[0])
+        return "";
+    snprintf(why, sizeof why, "%s", wrong);
+    return why;
 }
 
 const char *offsets_keep(const char *satellite, const char *label, double down, double up)

@@ -24,6 +24,7 @@
 #include "console/inputs/station.h"
 #include "console/inputs/mask.h"
 #include "console/inputs/transponders.h"
+#include "console/inputs/update.h"
 #include "console/passlist/passlist.h"
 #include "console/passlist/stations.h"
 #include "console/table/announce.h"
@@ -63,7 +64,7 @@ void (*const resets[])(void) = {
     clock_reset, earth_reset, horizon_reset, look_reset, passes_reset,
     link_reset, offsets_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
     options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, mask_reset, report_reset, notice_reset,
-    transponders_reset,
+    transponders_reset, update_reset,
     bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset, map_reset,
     announce_reset, simulated_reset,
     passlist_reset, stations_reset,

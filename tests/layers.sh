@@ -17,6 +17,7 @@ cases=(
     'console/table/screen.cpp|#include <ncurses.h>|<ncurses.h>: only console/terminal/curses.cpp'
     'console/main.cpp|#include <ncursesw/curses.h>|<ncursesw/curses.h>: only console/terminal/curses.cpp'
     'observer/passes.cpp|#  include <netinet/in.h>|<netinet/in.h>: only control/'
+    'console/inputs/update.cpp|#include <curl/curl.h>|<curl/curl.h>: only control/'
     'console/inputs/folder.cpp|#include "helpers.h"|"helpers.h" is not written from the source root'
     'console/inputs/satlist.cpp|#include "console/table/rows.h"|"console/table/rows.h": console/inputs/ includes'
     'console/passlist/passlist.cpp|#include "console/table/sky.h"|"console/table/sky.h": console/passlist/ includes'

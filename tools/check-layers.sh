@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that each module includes only what its layer may know: the layers
-# below it and itself, and the system's curses and socket headers only where
-# they belong.  Prints each include that breaks a rule, FILE:LINE, and exits 1
+# below it and itself, and the system's curses, socket and libcurl headers
+# only where they belong.  Prints each include that breaks a rule, FILE:LINE, and exits 1
 # on any.   usage: tools/check-layers.sh [ROOT]   (default: this tree)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -21,6 +21,7 @@ knows=(
 system=(
     "ncurses.h|curses.h|term.h|ncursesw/.*          console/terminal/curses.cpp"
     "sys/socket.h|netinet/.*|arpa/.*|netdb.h|sys/un.h control/"
+    "curl/.*                                           control/"
 )
 
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^">]*)'

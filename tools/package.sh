@@ -45,7 +45,9 @@ for f in usr/bin/birdwatch usr/share/man/man1/birdwatch.1.gz \
          usr/share/doc/birdwatch/copyright usr/share/doc/birdwatch/README.md.gz \
          usr/share/doc/birdwatch/examples/home.qth \
          usr/share/doc/birdwatch/examples/keps.dat \
-         usr/share/doc/birdwatch/examples/sat-id.dat; do
+         usr/share/doc/birdwatch/examples/sat-id.dat \
+         usr/share/doc/birdwatch/examples/sources.dat \
+         usr/lib/systemd/user/birdwatch.service usr/lib/systemd/user/birdwatch.timer; do
     if [ ! -f "$unpacked/$f" ]; then
         echo "package.sh: the package lacks /$f" >&2
         exit 1

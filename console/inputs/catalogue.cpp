@@ -376,6 +376,88 @@ static int scan_file(FILE *file, const char *name, const char *unread)
     return sets;
 }
 
+// A census of a text's element sets, of every satellite, for a download
+// checked before it replaces a file: the sets the catalogue would take
+// (inside the model's domain, SGP4's theory), the others, the newest epoch.
+static element_census *counted;
+
+static void count_state_set(void)
+{
+    const ElementSet read = set_in_state();
+    if (set_outside_model(read)) {
+        counted->bad++;
+        return;
+    }
+    const double epoch = set_epoch(set_in_model_units(read));
+    if (counted->good++ == 0 || epoch > counted->newest)
+        counted->newest = epoch;
+}
+
+static void count_record(const omm_record *r)
+{
+    const char *how;
+    if (omm_fault(r, &how) >= 0 || omm_theory(r) != 0) {
+        counted->bad++;
+        return;
+    }
+    omm_convert(r);
+    count_state_set();
+}
+
+static void count_fault(const char *)
+{
+    counted->bad++;
+}
+
+static const omm_handler omm_to_census = {count_record, count_fault};
+
+static void count_two_line(const char *data, size_t size)
+{
+    char first[keps_line], second[keps_line], both[2 * keps_line + 2];
+    const char *p = data, *end = data + size;
+    int have = read_line(first, sizeof first, &p, end);
+    while (have && read_line(second, sizeof second, &p, end)) {
+        if (!lines_pair(first, second)) {
+            memcpy(first, second, sizeof first);
+            continue;
+        }
+        size_t n = (size_t)snprintf(both, sizeof both, "%s\n%s\n", first, second);
+        FILE *lines = strlen(second) < (size_t)line2_used ? nullptr : fmemopen(both, n, "r");
+        if (lines) {
+            convert(lines);
+            fclose(lines);
+            count_state_set();
+        } else {
+            counted->bad++;
+        }
+        have = read_line(first, sizeof first, &p, end);
+    }
+}
+
+element_census count_element_sets(char *data, size_t size)
+{
+    element_census c = {};
+    counted = &c;
+    element_line_ends(data, size);
+    element_format near;
+    switch (omm_format(data, size, &near)) {
+    case format_two_line:
+        count_two_line(data, size);
+        break;
+    case format_csv:
+        omm_read_csv(data, size, &omm_to_census);
+        break;
+    case format_json:
+        omm_read_json(data, size, &omm_to_census);
+        break;
+    case format_xml:
+        omm_read_xml(data, size, &omm_to_census);
+        break;
+    }
+    counted = nullptr;
+    return c;
+}
+
 // Builds the table from the list: every entry whose number has a set, in
 // list order, with that set.  At start, says which entries have none.
 static void compact(int at_start)
@@ -562,4 +644,5 @@ void catalogue_reset(void)
     reading = nullptr;
     file_faults = unread_records = 0;
     memset(first_fault, 0, sizeof first_fault);
+    counted = nullptr;
 }

@@ -64,6 +64,18 @@ const char *reload_remark(char *out, int size);
 size_t held_sets_size(void);
 void held_sets_copy(unsigned char *to);
 int held_sets_take(const unsigned char *from);
+// The element sets a text holds, of any satellite, in any of the formats
+// (told apart by content, as the files are): those the catalogue would
+// take, those it would skip (outside the model, another theory, a record
+// or line that does not read, a set cut short), and the newest epoch of the
+// good ones (a day count since 1950 Jan 0.0 UTC).  For a download checked
+// before it replaces a file; the XML reader writes into `data`, which holds
+// a NUL after its `size` bytes.
+struct element_census {
+    int good, bad;
+    double newest;
+};
+element_census count_element_sets(char *data, size_t size);
 // The list entry of row i of the table, and the row of list entry e (-1
 // when it has none): to keep a satellite in view when rows join.
 int catalogue_entry(int i);

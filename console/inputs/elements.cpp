@@ -20,6 +20,7 @@
 #include "console/inputs/catalogue.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
+#include "console/inputs/sources.h"
 
 constexpr int name_size = 256;              // an element file's name as given, its end included
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
@@ -128,7 +129,7 @@ static int same(const file_look &a, const file_look &b)
 // new modification time, which libfaketime also moves when its clock
 // steps) but whose content is the same is not read again.  Eight bytes a
 // step, each step a bijection of the sum: any one changed word changes it.
-static uint64_t content_sum(FILE *f)
+uint64_t content_sum(FILE *f)
 {
     static unsigned char chunk[sum_chunk];
     uint64_t sum = 0x9E3779B97F4A7C15ULL;
@@ -179,9 +180,17 @@ int open_elements(void)
 {
     files = 0;
     if (given_files == 0) {
+        // keps.dat, and the element files of sources.dat that are there
+        // (--update fetches them); keps.dat is named when none is, for
+        // the message that it cannot be opened.
+        source fetched[max_element_files - 1];
+        const int n = present_sources(source_elements, fetched, max_element_files - 1);
         strcpy(name[0], "keps.dat");
-        if (data_file("keps.dat", path[0], path_size))
+        if (data_file("keps.dat", path[0], path_size) && (n <= 0 || access(path[0], F_OK) == 0))
             files = 1;
+        for (int k = 0; k < n; k++)
+            if (data_file(fetched[k].file, path[files], path_size))
+                snprintf(name[files++], name_size, "%s", fetched[k].file);
     }
     for (int k = 0; k < given_files; k++)
         if (find_file(given[k], path[files], path_size))

@@ -3,6 +3,7 @@
 // when one of them has been replaced or rewritten.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -43,5 +44,9 @@ int follow_elements(time_t now, int *offset);
 void elements_stop(void);
 // The helper process reading, 0 when none: for tests.
 int element_reader(void);
+
+// A sum of the whole content of a stream, which is then put back at its
+// start: what tells a file read before (or fetched before) from another.
+uint64_t content_sum(FILE *f);
 
 void elements_reset(void);   // closes the files left open, back to the state at start, for tests

@@ -14,6 +14,7 @@
 #include "console/inputs/folder.h"
 #include "console/inputs/report.h"
 #include "console/inputs/satlist.h"
+#include "console/inputs/sources.h"
 
 using json = nlohmann::json;
 
@@ -356,16 +357,43 @@ int read_transponders(FILE *f, const char *name)
     return read_satnogs(data, name);
 }
 
+int count_transponders(const char *data, size_t size)
+{
+    FILE *f = size ? fmemopen(const_cast<char *>(data), size, "r") : nullptr;
+    if (!f)
+        return 0;
+    // Read as the tracker reads them, then let go: the entries past those
+    // kept before are free again.
+    const int before = entries;
+    report_hush(1);
+    read_transponders(f, "");
+    report_hush(-1);
+    fclose(f);
+    const int kept = entries - before;
+    entries = before;
+    return kept;
+}
+
 void load_transponders(void)
 {
     char path[path_size];
     if (file_count == 0) {
-        if (!data_file("transponders.dat", path, sizeof path))
-            return;
-        if (FILE *f = fopen(path, "r")) {
-            read_transponders(f, "transponders.dat");
-            fclose(f);
-        }
+        // transponders.dat, then the lists of sources.dat that are there
+        // (--update fetches them): a satellite the hand-made file gives
+        // any transponders has only those.
+        if (data_file("transponders.dat", path, sizeof path))
+            if (FILE *f = fopen(path, "r")) {
+                read_transponders(f, "transponders.dat");
+                fclose(f);
+            }
+        source fetched[most_sources];
+        const int n = present_sources(source_transponders, fetched, most_sources);
+        for (int k = 0; k < n; k++)
+            if (data_file(fetched[k].file, path, sizeof path))
+                if (FILE *f = fopen(path, "r")) {
+                    read_transponders(f, fetched[k].file);
+                    fclose(f);
+                }
         return;
     }
     for (int k = 0; k < file_count; k++) {

@@ -9,6 +9,7 @@
 // SatNOGS database publishes it, a JSON array of objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "control/control.h"   // transponder
@@ -25,6 +26,10 @@ void load_transponders(void);
 // Reads one file's entries, told apart by content; `name` names it in the
 // report.  Returns the entries kept.
 int read_transponders(FILE *f, const char *name);
+// The entries a text of `size` bytes holds, read as read_transponders
+// reads a file, none of them kept and nothing reported: for a download
+// checked before it replaces a file.
+int count_transponders(const char *data, size_t size);
 // The transponders of the satellite `padded` (its name as the catalogue
 // pads and cuts it) of catalogue `number`: up to `room` into `out`, in the
 // files' order; a satellite that a hand-made file gives any has only those.
