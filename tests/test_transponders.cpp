@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/inputs/report.h"
+#include "console/inputs/satlist.h"
 #include "console/inputs/transponders.h"
 #include "helpers.h"
 
@@ -167,4 +168,32 @@ TEST(Transponders, JsonThatIsNoListIsSaidSo)
         EXPECT_EQ(said.compare(0, strlen(c.said), c.said), 0) << said;
         EXPECT_EQ(kept, 0);
     }
+}
+
+// A whole catalogue's list holds far more transmitters than the table:
+// once the satellite list is read, only its satellites' are kept, so that
+// one listed last still has its own.
+TEST(Transponders, AWholeCatalogueListKeepsTheListedSatellites)
+{
+    FILE *list = text_stream("RS-44 44909\n");
+    read_list(list);
+    fclose(list);
+    std::string json = "[";
+    for (int n = 1; n <= 2 * most_transponders + 1; n++) {
+        const long number = n <= 2 * most_transponders ? 50000 + n : 44909;
+        json += std::string(n > 1 ? "," : "") +
+                "{\"uuid\": \"u" + std::to_string(n) + "\", \"description\": \"Mode V\", \"alive\": true, "
+                "\"status\": \"active\", \"type\": \"Transmitter\", \"uplink_low\": null, \"uplink_high\": null, "
+                "\"downlink_low\": " + std::to_string(145000000 + n) + ", \"downlink_high\": null, "
+                "\"mode\": \"FM\", \"uplink_mode\": null, \"invert\": false, \"norad_cat_id\": " +
+                std::to_string(number) + "}";
+    }
+    json += "]";
+    int kept;
+    std::string said = read_text(json, &kept, "satnogs.json");
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(kept, 1);
+    transponder t[transponders_per_satellite];
+    ASSERT_EQ(transponders_of("RS-44      ", 44909, t, transponders_per_satellite), 1);
+    EXPECT_EQ(t[0].down_low, 145000000 + 2 * most_transponders + 1);
 }

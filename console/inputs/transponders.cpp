@@ -79,10 +79,26 @@ static int same_transponder(const entry &a, const entry &b)
            a.t.inverting == b.t.inverting && strcmp(a.t.down_mode, b.t.down_mode) == 0;
 }
 
+// Whether e is of no satellite of the list (once the list is read): a
+// whole catalogue's list, as SatNOGS publishes it, holds many times more
+// transmitters than the table keeps, and those of the listed satellites
+// must not be crowded out.
+static int unlisted(const entry &e)
+{
+    if (e.number == 0 || list_given == 0)
+        return 0;
+    for (int k = 0; k < list_entries; k++)
+        if (list_bird[k].id == e.number)
+            return 0;
+    return 1;
+}
+
 // Keeps `e` unless it repeats one kept (a list that gives a transponder
-// twice); 1 when it was new.
+// twice) or is of a satellite nobody listed; 1 when it was new.
 static int keep(const entry &e)
 {
+    if (unlisted(e))
+        return 0;
     for (int k = 0; k < entries; k++)
         if (same_transponder(table[k], e))
             return 0;
