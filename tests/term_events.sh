@@ -83,9 +83,13 @@ import json, os
 fds = {}
 for fd in os.listdir('/proc/self/fd'):
     try:
-        fds[fd] = os.readlink('/proc/self/fd/' + fd)
+        path = os.readlink('/proc/self/fd/' + fd)
     except OSError:
-        pass   # the listing's own, closed since
+        continue   # the listing's own, closed since
+    # Under libfaketime (the suite at other hours) the library opens its
+    # shared memory in this process itself, after the program's exec.
+    if not path.startswith('/dev/shm/faketime_shm'):
+        fds[fd] = path
 record = {'env': {k: v for k, v in os.environ.items() if k.startswith('BIRDWATCH_')}, 'fds': fds,
           'own_session': os.getsid(0) == os.getpid()}
 with open('hook.log', 'a') as log:
