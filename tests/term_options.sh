@@ -55,7 +55,11 @@ CASES
 check "the program named as invoked, by its path" grep -qx "$bin: unrecognized option '--frobnicate'" "$work"/err.txt
 check "... status 2" test "$rc" = 2
 check "-V: the version, status 0" matches "$("$bin" -V home.qth; echo "status=$?")" $'^birdwatch [0-9.]+\nstatus=0$'
-check "-h: the usage, status 0" matches "$("$bin" home.qth -h | head -1; echo "status=${PIPESTATUS[0]}")" \
+# The whole help read before its first line is taken: a reader that stops
+# early (head) leaves a program still writing to die of SIGPIPE, as any
+# would, whenever a busy machine runs the reader first.
+help_status() { local out rc; out=$("$bin" "$@"); rc=$?; printf '%s\nstatus=%s\n' "${out%%$'\n'*}" "$rc"; }
+check "-h: the usage, status 0" matches "$(help_status home.qth -h)" \
     $'^usage: birdwatch \\[OPTION\\]\\.\\.\\. \\[STATION-FILE\\]\nstatus=0$'
 
 # --- every option of the table in options.cpp: in --help, in the manual

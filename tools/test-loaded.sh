@@ -76,7 +76,12 @@ for run in $(seq "$runs"); do
         awk -v n="$n" '
             /^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { on = 0 }
             $0 ~ "Test +#[0-9]+: " n " " && /\*\*\*|Failed|Timeout|Exception/ { on = 1 }
-            on { print }' "$logs/run$run.log" | tail -n 60
+            on { print }' "$logs/run$run.log" > "$logs/one.log"
+        # What failed first (the checks' FAIL lines, gtest's failures), then
+        # how the output ended.
+        grep -E 'FAIL|Failure|Error|error:' "$logs/one.log" | head -n 20 || true
+        echo "  ..."
+        tail -n 30 "$logs/one.log"
     done
 done
 echo "$((runs - failed_runs)) of $runs loaded runs passed ($load load)"
