@@ -29,6 +29,10 @@ void rotator_run(long now_ms);
 // The rotator's part of the status line.
 void rotator_status(char *out, int size, long now_ms);
 int rotator_at(double *az, double *el, long now_ms);
+// The end: the park is sent when one is asked for; rotator_ended says when
+// its answer came, or that there is nothing to wait for.
+void rotator_end(void);
+int rotator_ended(void);
 void radio_run(long now_ms);
 void radio_status(char *out, int size);
 
