@@ -272,7 +272,7 @@ static void take_answer(long now_ms)
                 az_only_daemon = 1;
         }
         // A max_el of 0: a rotator that turns in azimuth only.
-        if (limits.max_el <= 0 && limits.min_el <= 0) {
+        if (limits.max_el == 0 && limits.min_el <= 0 && limits.min_el >= lowest_el) {
             az_only_daemon = 1;
             limits.min_el = 0;
             limits.max_el = plain_top;
