@@ -131,7 +131,7 @@ static const struct {
     {"model", 'm', required_argument, take_model, goes_on, "sgp or sgp4"},
     {"rotator", 0, required_argument, take_rotator, goes_on, "HOST:PORT or PORT, with a host that is known"},
     {"radio", 0, required_argument, take_radio, goes_on, "HOST:PORT or PORT, with a host that is known"},
-    {"follow", 0, required_argument, take_follow, goes_on, "the name of a satellite of sat-id.dat"},
+    {"follow", 0, required_argument, take_follow, goes_on, "names of satellites of sat-id.dat, separated by commas (at most 32)"},
     {"rotator-step", 0, required_argument, take_rotator_step, goes_on, "degrees, more than 0 and up to 90"},
     {"radio-step", 0, required_argument, take_radio_step, goes_on, "whole Hz, from 1 to 1000000"},
     {"rotator-interval", 0, required_argument, take_rotator_interval, goes_on, "seconds from 0.1 to 60"},
