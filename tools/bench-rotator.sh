@@ -48,7 +48,11 @@ while t=$(shown) && [ "$t" -lt "$set_at" ]; do
     l2=$("$look" table "$work" "$work"/home.qth "$((t + 1))" | head -1)
     worst=$("$python" - "$p" "$l" "$l2" "$worst" <<'PY'
 import math, sys
-az, el = map(float, sys.argv[1].split())
+try:
+    az, el = map(float, sys.argv[1].split())
+except ValueError:   # no answer this time
+    print(sys.argv[4])
+    sys.exit()
 if el > 90:   # over the top: the same direction
     az, el = az + 180, 180 - el
 one, two = sys.argv[2].split('|'), sys.argv[3].split('|')
