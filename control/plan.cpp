@@ -95,11 +95,26 @@ void plan_pass(const pass_plan &pass, const rotator_limits &limits, int az_only,
     // Over the top only where the rotator reaches it; an azimuth-only one
     // has no elevation to flip.
     const int ways = !az_only && limits.max_el >= half_turn ? flights : 1;
-    static unwound u[flights];   // filled before read
+    static unwound u[flights], tried;   // filled before read
+    static int turn_at[flights];         // the sample after which the flip starts or ends
+    constexpr double near_top = 10;      // degrees below the highest point a flip may come at
     int best = -1;
     double best_turns = 0;
     for (int w = 0; w < ways; w++) {
+        // A flip from or up to the highest point comes where it moves the
+        // antenna least, near that point: the sample highest up need not be
+        // where the sampled sweep past the zenith is halfway.
+        turn_at[w] = highest;
         unwind(pass, n, w, highest, &u[w]);
+        for (int j = 0; w >= flip_after_top && j < n; j++) {
+            if (pass.el[j] < pass.el[highest] - near_top || j == highest)
+                continue;
+            unwind(pass, n, w, j, &tried);
+            if (tried.largest_move < u[w].largest_move) {
+                u[w] = tried;
+                turn_at[w] = j;
+            }
+        }
         double turns;
         if (!turns_within(u[w].low, u[w].high, u[w].az[0], limits, antenna, &turns))
             continue;
@@ -114,7 +129,7 @@ void plan_pass(const pass_plan &pass, const rotator_limits &limits, int az_only,
         }
     }
     if (best >= 0) {
-        take_way(n, best, highest, u[best], best_turns, plan);
+        take_way(n, best, turn_at[best], u[best], best_turns, plan);
         return;
     }
     // No way fits whole: it turns round once, between samples j - 1 and j,
@@ -148,7 +163,7 @@ void plan_pass(const pass_plan &pass, const rotator_limits &limits, int az_only,
             }
         }
     if (unwind_way >= 0) {
-        take_way(n, unwind_way, highest, u[unwind_way], turns_before, plan);
+        take_way(n, unwind_way, turn_at[unwind_way], u[unwind_way], turns_before, plan);
         for (int k = unwind_k; k < n; k++)
             plan->az[k] = u[unwind_way].az[k] + turns_after * full_turn;
         plan->unwinds = unwind_k;

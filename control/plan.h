@@ -22,7 +22,7 @@ struct rotator_plan {
 // The plan of `pass` for a rotator of `limits` whose antenna stands at
 // azimuth `antenna` (its own reading).  Of the ways that need no turning
 // round between rise and set (each azimuth branch within the limits and,
-// when max_el is 180 or more, the pass flown over the top, whole or from its
+// when max_el is 180 or more, the pass flown over the top, whole or from near its
 // highest point on), the one whose largest move between samples is the
 // smallest, then whose rise is nearest the antenna; when none fits, the one
 // that turns round once, at the pass's lowest elevation; when that does not
