@@ -174,7 +174,11 @@ int main(int argc, char **argv)
     term_watch(control_fill, control_serve);
     track(qth);
     term_watch(nullptr, nullptr);
-    control_close();
+    // The antenna parked, when asked, within the second the end is given:
+    // after a signal the terminal's watchdog ends the program half a second
+    // on, and the cycle took up to a frame of it.
+    constexpr long park_wait_ms = 400;
+    control_end(park_wait_ms);
     hooks_close();
     int sig = term_signal();
     return sig ? 128 + sig : 0;

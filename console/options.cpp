@@ -60,9 +60,18 @@ static const char usage[] =
     "                      there (a bare PORT: this machine; its port is 4533)\n"
     "      --radio HOST:PORT    tune the radio for the Doppler shift through\n"
     "                      hamlib's rigctld there (its port is 4532)\n"
-    "      --follow NAME   the satellite of sat-id.dat they follow (default:\n"
-    "                      the passes as they come)\n"
+    "      --follow NAME[,NAME]...  the satellites of sat-id.dat they follow,\n"
+    "                      in order of priority (default: the passes as they\n"
+    "                      come); without either, the one the sky plot draws\n"
     "      --rotator-step DEG   move the antenna when off by more (default 2)\n"
+    "      --rotator-interval S a new position at most every S seconds (default 1)\n"
+    "      --rotator-floor DEG  send no elevation below DEG (default the\n"
+    "                      rotator's own lowest, never below 0)\n"
+    "      --rotator-az-only    the rotator turns in azimuth only: elevation 0\n"
+    "      --park AZ,EL    park the antenna there between passes and at the end\n"
+    "                      (daemon: with the daemon's own park command)\n"
+    "      --park-after MIN     park when the next rise is over MIN minutes\n"
+    "                      away (default 10)\n"
     "      --radio-step HZ      retune when a frequency moved by HZ (default: by\n"
     "                      the mode, 20 for SSB and CW, 500 for FM, else 10)\n"
     "      --transponders FILE  the satellites' transponders from FILE instead\n"
@@ -173,7 +182,7 @@ static const struct {
     {"model", 'm', required_argument, take_model, goes_on, "sgp or sgp4"},
     {"rotator", 0, required_argument, take_rotator, goes_on, "HOST:PORT or PORT, with a host that is known"},
     {"radio", 0, required_argument, take_radio, goes_on, "HOST:PORT or PORT, with a host that is known"},
-    {"follow", 0, required_argument, take_follow, goes_on, "the name of a satellite of sat-id.dat"},
+    {"follow", 0, required_argument, take_follow, goes_on, "names of satellites of sat-id.dat, separated by commas (at most 32)"},
     {"rotator-step", 0, required_argument, take_rotator_step, goes_on, "degrees, more than 0 and up to 90"},
     {"radio-step", 0, required_argument, take_radio_step, goes_on, "whole Hz, from 1 to 1000000"},
     {"transponders", 0, required_argument, take_transponders, goes_on, "the name of a file (at most 4 of them)"},
@@ -182,6 +191,11 @@ static const struct {
     {"doppler", 0, required_argument, take_doppler, goes_on, "both, down, up or none"},
     {"radio-lo", 0, required_argument, take_radio_lo, goes_on, "two converters' frequencies in MHz, DOWN,UP, such as 9750,0"},
     {"offset", 0, required_argument, take_offset, goes_on, "two offsets in Hz, DOWN,UP, each within 1000000 either way"},
+    {"rotator-interval", 0, required_argument, take_rotator_interval, goes_on, "seconds from 0.1 to 60"},
+    {"rotator-floor", 0, required_argument, take_rotator_floor, goes_on, "degrees from 0 to 90"},
+    {"rotator-az-only", 0, no_argument, take_rotator_az_only, goes_on, nullptr},
+    {"park", 0, required_argument, take_park, goes_on, "AZ,EL in degrees, or daemon"},
+    {"park-after", 0, required_argument, take_park_after, goes_on, "minutes from 0 to 1440"},
     {"passes", 0, no_argument, take_passes, goes_on, nullptr},
     {"hours", 0, required_argument, take_hours, goes_on, "a whole number of hours from 1 to 240"},
     {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},

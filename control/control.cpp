@@ -245,6 +245,23 @@ const char *control_status(void)
     return status;
 }
 
+void control_end(long wait_ms)
+{
+    long now = monotonic_ms(), until = now + wait_ms;
+    rotator_end();
+    while (!rotator_ended() && now < until) {
+        rotator_run(now);
+        if (rotator_ended())
+            break;
+        struct pollfd fds[links];
+        int n = link_fill(fds, links);
+        poll(fds, (nfds_t)n, (int)(until - now));
+        link_serve(fds, n);
+        now = monotonic_ms();
+    }
+    link_close_all();
+}
+
 void control_close(void)
 {
     link_close_all();

@@ -91,6 +91,21 @@ int control_followed(void);
 // and read within the last 2 s, else 0 (a read that failed, or none).
 int control_rotator_at(double *az, double *el);
 
+// The rotator's options: 1 when the value can be used.
+int take_rotator_interval(const char *value);   // S: a P at most every S seconds of real time
+int take_rotator_floor(const char *value);      // DEG: no elevation below it is sent
+int take_rotator_az_only(const char *value);    // no value: every elevation sent is 0
+int take_park(const char *value);               // "AZ,EL", or "daemon" for its K
+int take_park_after(const char *value);         // MIN: parked when the next rise is further
+// Seconds of the clock by which the rotator's pointing runs ahead of the
+// look: half its move interval, on the clock's speed.
+double control_lead(void);
+// The followed satellite's azimuth (0..360) and elevation that much ahead.
+void control_ahead(double az, double el);
+// The program ends: with --park, the antenna is sent there and the answer
+// awaited for at most `wait_ms`; then the connections are closed.
+void control_end(long wait_ms);
+
 // The frame's poll: the descriptors to watch, and what it found.
 int control_fill(struct pollfd *fds, int room);
 void control_serve(const struct pollfd *fds, int count);

@@ -50,6 +50,10 @@ void rotator_status(char *out, int size, long now_ms);
 // fault of the connection or of a command, which stays whole).
 int rotator_brief(char *out, int size, long now_ms);
 int rotator_at(double *az, double *el, long now_ms);
+// The end: the park is sent when one is asked for; rotator_ended says when
+// its answer came, or that there is nothing to wait for.
+void rotator_end(void);
+int rotator_ended(void);
 void radio_run(long now_ms);
 void radio_status(char *out, int size);
 int radio_key(int key);

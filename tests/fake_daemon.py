@@ -15,6 +15,9 @@ Binds a free port and writes it to PORT-FILE.  Modes:
   vfo-rprt a radio daemon run with --vfo (\chk_vfo 1, Sub and Main listed)
            that answers every other command with RPRT -1
   vfo-short  the same with no Sub in its \get_vfo_list, RPRT 0 to the rest
+  stall    answers like a dummy rotator that never moves: P taken, p always
+           where it started
+  kfail    answers like a dummy rotator, but K (park) with RPRT -1
 LOG, when given, gets every command line received, one a line.  Ends by
 itself after 10 minutes.
 """
@@ -35,7 +38,7 @@ def answer(line, state):
     if line == 'p':
         return ['%.2f' % state['az'], '%.2f' % state['el']]
     words = line.split()
-    if words and words[0] == 'P' and len(words) == 3:
+    if words and words[0] == 'P' and len(words) == 3 and not state['stuck']:
         state['az'], state['el'] = float(words[1]), float(words[2])
     return ['RPRT 0']
 
@@ -52,7 +55,7 @@ def radio_answer(line, mode):
 
 
 def serve(conn, mode, log, delay):
-    state = {'az': 0.0, 'el': 0.0}
+    state = {'az': 0.0, 'el': 0.0, 'stuck': mode == 'stall'}
     since = time.time()
     buffer = b''
     with conn:
@@ -77,6 +80,8 @@ def serve(conn, mode, log, delay):
                     conn.sendall(b'12')
                     time.sleep(0.2)
                     return
+                elif mode == 'kfail' and line == 'K':
+                    conn.sendall(b'RPRT -1\n')
                 elif mode == 'pfail' and line == 'p' and time.time() - since >= delay:
                     conn.sendall(b'RPRT -11\n')
                 else:

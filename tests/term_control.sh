@@ -172,6 +172,13 @@ start "$(run_bw --rotator "$rot" home.qth)" "$control"
 check "without --follow: a satellite up is followed" within row_matches 17 '^Rotator (NORTH|OVER) '
 quit
 stop_daemons
+# A list in order of priority, named without regard to case: of those up,
+# the first of the list.
+start_daemon rotctld; rot=$port
+start "$(run_bw --rotator "$rot" --follow geo-down,over,north home.qth)" "$control"
+check "a list: the first of it up" within row_matches 17 '^Rotator OVER '
+quit
+stop_daemons
 cp "$control"/sat-id.dat "$control"/all.dat
 grep -v -e '^NORTH' -e '^OVER' "$control"/all.dat > "$control"/sat-id.dat
 start_daemon rotctld; rot=$port
@@ -213,6 +220,21 @@ fault "answering in 0.4 s" '^Rotator SOON -?[0-9.]+ 0\.0 at -?[0-9.]+ 0\.0'
 start_fake slow 1.5
 start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
 fault "answering in 1.5 s" "^Rotator localhost:$port: no answer, trying again"
+# A rotator that takes P and never moves: told after 10 s, the command not
+# sent again faster than the interval (a wait point: not again at all).
+start_fake stall
+start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
+check "a stalled rotator: row 17 says where" within_slew row_matches 17 '^Rotator stalled at 0\.0 0\.0 *$'
+moves() { grep -c '^P ' "$work"/fake.log; }
+m1=$(moves); sleep 3
+check "a stalled rotator: its command not repeated" test "$(moves)" = "$m1"
+quit
+stop_daemons
+# The daemon's own park refused: said on row 17 (SOON rises in 20 minutes,
+# over the 10 after which the antenna is parked).
+start_fake kfail
+start "$(run_bw --rotator "$port" --follow SOON --park daemon home.qth)" "$control"
+fault "RPRT -1 to K" "^Rotator localhost:$port: RPRT -1 to K *$"
 # A lost daemon is tried again every 5 s: from its log, connection by connection.
 start_fake silent
 start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
@@ -247,8 +269,12 @@ stop_daemons
 start "$(run_bw --follow NOSUCH home.qth)" "$control"
 check "an unknown --follow name: status 2" within shows 'status=2'
 check "an unknown --follow name is told" shows '^birdwatch: --follow takes a satellite tracked from sat-id.dat, not NOSUCH$'
+start "$(run_bw --follow soon,NOSUCH2 home.qth)" "$control"
+check "a list: its first unknown name told" within shows '^birdwatch: --follow takes a satellite tracked from sat-id.dat, not NOSUCH2$'
 for line in "--rotator 70000 home.qth" "--rotator :4533 home.qth" \
-            "--radio no.such.host.invalid:4532 home.qth" "--rotator-step 0 home.qth" "--radio-step 2.5 home.qth"; do
+            "--radio no.such.host.invalid:4532 home.qth" "--rotator-step 0 home.qth" "--radio-step 2.5 home.qth" \
+            "--rotator-interval 0 home.qth" "--rotator-floor -1 home.qth" "--park 10 home.qth" \
+            "--park-after x home.qth" "--follow SOON,,LATER home.qth"; do
     start "$(run_bw $line)" "$control"
     check "$line: status 2" within shows 'status=2'
 done

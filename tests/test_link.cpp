@@ -524,3 +524,62 @@ TEST(Control, FrequenciesOfTheMomentTheyAreSent)
 }
 
 }   // namespace
+
+namespace {
+
+// A pass whose rise is `in` seconds away, from 300 through north to 60 at 30
+// degrees up halfway.
+pass_plan pass_in(double in)
+{
+    pass_plan p = {};
+    p.known = 1;
+    p.rise = wall_now() + in;
+    p.set = p.rise + 600;
+    p.samples = pass_samples;
+    for (int k = 0; k < pass_samples; k++) {
+        double s = (double)k / (pass_samples - 1);
+        p.az[k] = fmod(300 + 120 * s, 360);
+        p.el[k] = 30 * sin(M_PI * s);
+    }
+    return p;
+}
+
+// Row 17 before a rise, from a rotator of 0..360 standing at 0: a pass
+// across north that no plan spares a turn is said with the turn's moment; a
+// rise too near for the move to its point (300 degrees at 2 a second, until
+// the speed is measured) is said to be late; a rotator that never moves
+// from 0 while sent elsewhere is said to have stalled, 10 s on.
+TEST(Control, RowSeventeenBeforeTheRiseAndAStall)
+{
+    const struct {
+        double rise_in;
+        const char *pattern;
+        long wait_ms;
+    } cases[] = {
+        {3600, "Rotator TURNS unwinds ", 3000},
+        {20, "Rotator TURNS late by ", 3000},
+        {3600, "Rotator stalled at 0.0 0.0", 14000},
+    };
+    for (const auto &c : cases) {
+        Played daemon;
+        ASSERT_TRUE(take_rotator(daemon.where().c_str()));
+        control_follow(0, "TURNS", 0, 0);
+        control_where(look_here(0, 250, -10, 0));
+        const pass_plan p = pass_in(c.rise_in);
+        control_pass(&p);
+        auto reply = [](const std::string &line) {
+            return line == "\\dump_state" ? std::string("1\n1\nmin_az=0\nmax_az=360\nmin_el=0\nmax_el=90\ndone\n")
+                   : line == "p"           ? std::string("0.00\n0.00\n")
+                                           : std::string("RPRT 0\n");
+        };
+        EXPECT_TRUE(daemon.run(c.wait_ms, reply, [&] {
+            control_where(look_here(0, 250, -10, 0));
+            return strstr(control_status(), c.pattern) != nullptr;
+        })) << c.pattern << ": " << control_status();
+        EXPECT_LE(strlen(control_status()), 38u) << control_status();
+        link_close_all();
+        rotator_reset();
+    }
+}
+
+}   // namespace

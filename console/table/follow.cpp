@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "control/control.h"
 #include "model/constants.h"
@@ -17,20 +18,24 @@
 #include "console/inputs/transponders.h"
 #include "console/table/path.h"
 
-constexpr int given_size = 64;
+constexpr int given_size = 256;   // the --follow list as given
 constexpr time_t retry_s = 3600;          // a search that found nothing, again after this
 constexpr long search_budget_ns = 2000000;   // searches of a frame stop after this
 constexpr double mhz = 1e6;               // Hz
 constexpr double rate_span_s = 0.1;       // the range rate's change taken over this
 
 static char given[given_size];
-static int given_index = -1;
+static char unknown[given_size];   // the first name of the list the catalogue lacks
+static int given_list[follow_most];   // catalogue indices, in the list's order
+static int given_count;
+static int rank[max_birds];        // place in the list, -1 not in it
 
 // Of every satellite of the catalogue, when the passes are followed.
 static signed char up_seen[max_birds];      // -1 not yet looked at, 0 down, 1 up
 static signed char rose_known[max_birds];   // up: the rise of its pass is known
 static time_t rose_at[max_birds];
 static signed char rise_known[max_birds];   // down: 0 to search, 1 found, 2 none within 24 h
+static signed char set_known[max_birds];    // up: 0 to search, 1 sets within 24 h, 2 stays up
 static time_t next_rise[max_birds];
 static time_t searched_at[max_birds];
 static time_t last_scan;
@@ -41,26 +46,32 @@ static int current = -1;       // followed
 static char followed_name[name_length + 1];   // as the catalogue pads it
 static unsigned handed;         // path_version() of the pass the control was given
 
-int take_follow(const char *name)
+int take_follow(const char *names)
 {
-    if (!name[0] || strlen(name) >= sizeof given)
+    if (!names[0] || strlen(names) >= sizeof given)
         return 0;
-    snprintf(given, sizeof given, "%s", name);
+    // Names of the list, none empty, at most follow_most of them.
+    int count = 1;
+    for (const char *c = names; *c; c++)
+        count += *c == ',';
+    if (count > follow_most || names[0] == ',' || names[strlen(names) - 1] == ',' || strstr(names, ",,"))
+        return 0;
+    snprintf(given, sizeof given, "%s", names);
     return 1;
 }
 
 const char *follow_given(void)
 {
-    return given;
+    return unknown[0] ? unknown : given;
 }
 
-// A catalogue name without the blanks that pad it.
-static int same_name(const char *padded, const char *name)
+// A catalogue name without the blanks that pad it, and without regard to
+// case; `name` is `n` characters long.
+static int same_name(const char *padded, const char *name, size_t n)
 {
-    size_t n = strlen(name);
     if (n > (size_t)name_length)
         n = name_length;   // the catalogue keeps the first 11 characters
-    if (strncmp(padded, name, n) != 0)
+    if (strncasecmp(padded, name, n) != 0)
         return 0;
     for (size_t k = n; padded[k]; k++)
         if (padded[k] != ' ')
@@ -70,15 +81,29 @@ static int same_name(const char *padded, const char *name)
 
 int follow_known(void)
 {
-    given_index = -1;
+    given_count = 0;
+    unknown[0] = '\0';
+    for (auto &r : rank)
+        r = -1;
     if (!given[0])
         return 1;
-    for (int i = 0; i < birds; i++)
-        if (same_name(bird[i].name, given)) {
-            given_index = i;
-            return 1;
+    for (const char *name = given; *name;) {
+        size_t n = strcspn(name, ",");
+        int found = -1;
+        for (int i = 0; i < birds && found < 0; i++)
+            if (same_name(bird[i].name, name, n))
+                found = i;
+        if (found < 0) {
+            snprintf(unknown, sizeof unknown, "%.*s", (int)n, name);
+            given_count = 0;
+            return 0;
         }
-    return 0;
+        if (rank[found] < 0)
+            rank[found] = given_count;
+        given_list[given_count++] = found;
+        name += n + (name[n] == ',');
+    }
+    return 1;
 }
 
 // Satellite i at `t` (seconds since 1970, UTC, with fraction), computed as
@@ -116,6 +141,10 @@ static void scan(time_t b)
         }
         if (!up && up_seen[i] != 0)
             rise_known[i] = 0;
+        if (up && up_seen[i] != 1)
+            set_known[i] = 0;
+        if (up && set_known[i] == 2 && b - searched_at[i] >= retry_s)
+            set_known[i] = 0;
         if (!up && rise_known[i] == 2 && b - searched_at[i] >= retry_s)
             rise_known[i] = 0;
         up_seen[i] = (signed char)up;
@@ -123,10 +152,20 @@ static void scan(time_t b)
     scanned = 1;
 }
 
-// One search that the choice waits for; 0 when none is left.
+// One search that the choice waits for; 0 when none is left.  Without a
+// list, whether each satellite up sets within the day; with one, only the
+// satellites of the list are searched.
 static int search_next(time_t b)
 {
     for (int i = 0; i < birds; i++) {
+        if (given_count > 0 && rank[i] < 0)
+            continue;
+        if (given_count == 0 && up_seen[i] == 1 && set_known[i] == 0) {
+            time_t set;
+            set_known[i] = find_event(i, b, 0, &set) ? 1 : 2;
+            searched_at[i] = b;
+            return 1;
+        }
         if (up_seen[i] == 1 && !rose_known[i]) {
             rose_at[i] = find_rise_before(i, b);
             rose_known[i] = 1;
@@ -141,21 +180,40 @@ static int search_next(time_t b)
     return 0;
 }
 
+// Whether satellite i may be chosen: one of the list, or, without a list,
+// any that does not stay up all day.
+static int candidate(const follow_view &v, int i)
+{
+    if (v.rank)
+        return v.rank[i] >= 0;
+    return !(v.stays_up && v.stays_up[i] == 2);
+}
+
+// Of two satellites on a tie, the one earlier in the list (then in the
+// catalogue).
+static int before_in_list(const follow_view &v, int i, int j)
+{
+    return v.rank ? v.rank[i] < v.rank[j] : i < j;
+}
+
 int choose_followed(const follow_view &v, int keep)
 {
-    if (keep >= 0 && keep < v.count && v.up[keep] == 1)
+    if (keep >= 0 && keep < v.count && v.up[keep] == 1 && candidate(v, keep))
         return keep;
-    int best = -1, any_up = 0;
-    for (int i = 0; i < v.count; i++)
-        if (v.up[i] == 1) {
-            any_up = 1;
-            if (best < 0 || v.rose_at[i] < v.rose_at[best])
-                best = i;
-        }
-    if (any_up)
+    int best = -1;
+    for (int i = 0; i < v.count; i++) {
+        if (v.up[i] != 1 || !candidate(v, i))
+            continue;
+        // With a list, its first up; without, the one that rose first.
+        if (best < 0 || (v.rank ? v.rank[i] < v.rank[best] : v.rose_at[i] < v.rose_at[best]))
+            best = i;
+    }
+    if (best >= 0)
         return best;
     for (int i = 0; i < v.count; i++)
-        if (v.rise_known[i] == 1 && (best < 0 || v.next_rise[i] < v.next_rise[best]))
+        if (v.rise_known[i] == 1 && candidate(v, i) &&
+            (best < 0 || v.next_rise[i] < v.next_rise[best] ||
+             (v.next_rise[i] == v.next_rise[best] && before_in_list(v, i, best))))
             best = i;
     return best;
 }
@@ -191,7 +249,9 @@ void follow_forget(void)
 void follow_step(timespec now)
 {
     time_t b = now.tv_sec;
-    if (!control_used() || birds == 0) {
+    // Without a rotator or a radio, a list still chooses the pass the sky
+    // plot and the map draw.
+    if ((!control_used() && !given[0]) || birds == 0) {
         control_step();
         return;
     }
@@ -199,18 +259,27 @@ void follow_step(timespec now)
     if (station_version() != station_of) {
         station_of = station_version();
         scanned = 0;
-        for (auto &r : rise_known)
-            r = 0;
+        for (int i = 0; i < max_birds; i++)
+            rise_known[i] = set_known[i] = 0;
     }
-    int chosen = given_index;   // -1 also when the name went with new element files
-    if (!given[0]) {
+    // One name: that satellite, up or down; -1 also when the name went
+    // with new element files.
+    int chosen = -1;
+    if (given_count == 1) {
+        chosen = given_list[0];
+    } else if (!given[0] || given_count > 1) {
         scan(b);
         long start = monotonic_ns();
         int left = 1;
         while (left && monotonic_ns() - start < search_budget_ns)
             left = search_next(b);
-        const follow_view view = {birds, up_seen, rose_at, rise_known, next_rise};
+        const follow_view view = {birds,     up_seen,   rose_at,
+                                  rise_known, next_rise, given_count > 0 ? rank : nullptr,
+                                  set_known};
         chosen = left ? current : choose_followed(view, current);   // the choice waits for the searches
+        // Of a list none of whose satellites rises within the day: its first.
+        if (!left && chosen < 0 && given_count > 0)
+            chosen = given_list[0];
     }
     if (chosen != current) {
         current = chosen;
@@ -234,6 +303,10 @@ void follow_step(timespec now)
         // carries it on to the moment it sends.
         double t = (double)b + (double)now.tv_nsec / 1e9;
         double a, e, rate, a2, e2, rate2;
+        // The rotator's pointing, ahead by its lead.
+        double lead_a, lead_e, lead_rate;
+        if (look_now(current, t + control_lead(), &lead_a, &lead_e, &lead_rate))
+            control_ahead(lead_a, lead_e);
         if (look_now(current, t + rate_span_s, &a2, &e2, &rate2) && look_now(current, t, &a, &e, &rate))
             control_where({t, horizon_clear(a, e), a, e, rate, (rate2 - rate) / rate_span_s});
         else
@@ -245,9 +318,11 @@ void follow_step(timespec now)
 void follow_reset(void)
 {
     memset(given, 0, sizeof given);
-    given_index = -1;
+    memset(unknown, 0, sizeof unknown);
+    given_count = 0;
     for (int i = 0; i < max_birds; i++) {
-        up_seen[i] = rose_known[i] = rise_known[i] = 0;
+        rank[i] = -1;
+        up_seen[i] = rose_known[i] = rise_known[i] = set_known[i] = 0;
         rose_at[i] = next_rise[i] = searched_at[i] = 0;
     }
     last_scan = 0;
