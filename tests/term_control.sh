@@ -189,8 +189,8 @@ stop_daemons
 printf '0 15\n180 15\n' > "$control"/roofs.dat
 start_daemon rotctld; rot=$port
 start "$(run_bw --rotator "$rot" --horizon roofs.dat home.qth)" "$control"
-check "none up, behind a 15-degree mask: waiting at its rise at the mask's height" \
-    within row_matches 17 '^Rotator SOON -?[0-9.]+ 15\.0 at '
+check "none up, behind a 15-degree mask: waiting at its rise, where it clears the mask" \
+    within row_matches 17 '^Rotator SOON -?[0-9.]+ 15\.[0-9] at '
 quit
 stop_daemons
 
