@@ -481,6 +481,11 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
           "expected string literal"},
          0},
         {"a.json", "[{\"NORAD_CAT_ID\": 1e999}]", {"a.json: number overflow parsing '1e999'"}, 0},
+        // A fault after a good record, in a key no column uses: nothing is taken.
+        {"a.json", json_from(good).replace(json_from(good).rfind(']'), 1, ",{\"COMMENT\": \"\\x\"}]"),
+         {"a.json: parse error at line 3, column 16: syntax error while parsing value - invalid string: "
+          "forbidden character after backslash; last read: '\"\\x'"},
+         0},
         {"a.xml", "<ndm>\n<omm>\n</ndm>\n", {"a.xml: line 3: Start-end tags mismatch"}, 0},
         // Lines ending in a lone CR, as old Macs wrote them.
         {"mac.csv", cr_only(good), {}, 1},

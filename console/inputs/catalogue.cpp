@@ -285,25 +285,26 @@ static void omm_take(const omm_record *r)
     take_set(m);
 }
 
-static const omm_handler omm_to_catalogue = {omm_take, omm_file_fault};
+static const omm_handler omm_to_catalogue = {omm_take, omm_file_fault, nullptr};
 
-// The whole of a stream in memory (with a NUL after it); nullptr when it
-// cannot be read.  The caller frees it.
+// The whole of a stream in memory, with a NUL and the readers' padding
+// after it; nullptr when it cannot be read.  The caller frees it.
 static char *read_all(FILE *f, size_t *size)
 {
     // A regular file says its size: read in one go, not grown by copies.
+    constexpr size_t after = 1 + omm_padding;
     struct stat st;
     size_t have = 0, room = 1 << 16;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        room = (size_t)st.st_size + 2;
+        room = (size_t)st.st_size + 1 + after;
     char *data = static_cast<char *>(malloc(room));
     while (data) {
-        have += fread(data + have, 1, room - 1 - have, f);
+        have += fread(data + have, 1, room - after - have, f);
         if (ferror(f)) {
             free(data);
             return nullptr;
         }
-        if (have < room - 1)
+        if (have < room - after)
             break;
         room *= 2;
         char *more = static_cast<char *>(realloc(data, room));
@@ -312,7 +313,7 @@ static char *read_all(FILE *f, size_t *size)
         data = more;
     }
     if (data) {
-        data[have] = '\0';
+        memset(data + have, 0, after);
         *size = have;
     }
     return data;
