@@ -497,6 +497,8 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
         {"wide.csv", wide(good, 5000), {}, 1},
         // One message alone, without the <ndm> around it.
         {"one.xml", alone(xml_from(good)), {}, 1},
+        // A bare ampersand in a name, which a strict parser refuses.
+        {"amp.xml", xml_from(good).replace(xml_from(good).find("ISS (ZARYA)"), 3, "AT&T"), {}, 1},
         // Two-line sets under a first line that starts like another format.
         {"keps.dat", "[ISS]\n" + iss_set(), {}, 1},
         {"keps.dat", "<ISS>\n" + iss_set(), {}, 1},
