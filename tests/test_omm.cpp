@@ -469,7 +469,7 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
         {"amateur.csv",
          good + iss_csv_with("11111", "15.49639368", "x") + iss_csv_with("22222", ".0007395", "-") +
              iss_csv("x") + iss_csv("") + iss_csv("44444", "2026-11-28T00:58:03.424224", "4"),
-         {"4 records of amateur.csv could not be read"}, 1},
+         {"2 records of amateur.csv without a catalogue number"}, 1},
         {"amateur.csv", std::string(header).replace(std::string(header).find("BSTAR"), 5, "B_STAR") + iss_csv(),
          {"amateur.csv: the header has no column BSTAR"}, 0},
         {"keps.dat", "", {"keps.dat holds no element sets"}, 0},
