@@ -3,6 +3,7 @@
 #include "observer/earth.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -31,15 +32,33 @@ static const struct {
 // hold every frame); the third number must end within them, not be cut
 // there.  A file that cannot be read at an offset (a pipe, read once at
 // start) is read through the stream, which is then rewound.
+//
+// The file is read for every computation (a change takes effect at the
+// next), but its text parsed again only when its bytes differ from the last
+// read's: the numbers of the same bytes are the same.
+static char last_text[station_record_bytes + 2];
+static ssize_t last_bytes = -1;   // of last_text; -1 before any read
+static int last_got;
+static double last_read[3];
+
 static int read_record(FILE *qth, double v[3])
 {
     char text[station_record_bytes + 2];   // one byte more, to see a number go on
     ssize_t n = pread(fileno(qth), text, station_record_bytes + 1, 0);
     if (n >= 0) {
+        if (n == last_bytes && memcmp(text, last_text, (size_t)n) == 0) {
+            memcpy(v, last_read, sizeof last_read);
+            return last_got;
+        }
         text[n] = '\0';
         int end = 0;
         int got = sscanf(text, "%lf %lf %lf%n", &v[0], &v[1], &v[2], &end);
-        return got == 3 && n > station_record_bytes && end >= n ? 0 : got;
+        got = got == 3 && n > station_record_bytes && end >= n ? 0 : got;
+        memcpy(last_text, text, (size_t)n);
+        last_bytes = n;
+        last_got = got;
+        memcpy(last_read, v, sizeof last_read);
+        return got;
     }
     int got = fscanf(qth, "%lf %lf %lf", &v[0], &v[1], &v[2]);
     // rewind alone may keep the buffer and serve its stale text again: drop it,
@@ -175,4 +194,8 @@ void earth_reset(void)
 {
     last_lat = last_lon = last_h = 0;
     last_version = 0;
+    memset(last_text, 0, sizeof last_text);
+    last_bytes = -1;
+    last_got = 0;
+    memset(last_read, 0, sizeof last_read);
 }
