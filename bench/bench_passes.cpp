@@ -1,6 +1,7 @@
 // The range rate and the search for the next rise or set.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "model/sgp.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/passes.h"
 
 constexpr double moment = 1797939000;   // 2026 Dec 22 11:30 UTC
@@ -103,3 +105,32 @@ static void BM_PassesOfAWeek(benchmark::State &state)
     state.counters["passes"] = benchmark::Counter((double)passes / (double)state.iterations());
 }
 BENCHMARK(BM_PassesOfAWeek)->ArgName("sgp4")->Arg(0)->Arg(1);
+
+// The pass search above a horizon mask of 36 points, every 10 degrees of
+// azimuth, against the horizon plane (mask 0): hills and roofs of 0 to 25
+// degrees (mask 1) or a wall of 20 degrees all round (mask 2); the LEO set's
+// passes of a week and the GEO set's search of a day, under SGP.  Their
+// ratio is the mask's cost (items: satellite-days).
+static void BM_PassSearchMasked(benchmark::State &state)
+{
+    load_two();
+    const int i = (int)state.range(0), masked = (int)state.range(1);
+    double mask_az[36], mask_el[36];
+    for (int k = 0; k < 36; k++) {
+        mask_az[k] = 10.0 * k;
+        mask_el[k] = masked == 2 ? 20 : 12.5 + 12.5 * sin(k * 0.7);   // degrees
+    }
+    horizon_set(mask_az, mask_el, masked ? 36 : 0);
+    const int days = i == 0 ? 7 : 1;
+    const time_t from = (time_t)moment, until = from + days * 86400;
+    long passes = 0;
+    for (auto _ : state) {
+        pass_times p;
+        for (time_t t = from; find_pass(i, t, until, &p) && p.set < until; t = p.set)
+            passes++;
+    }
+    horizon_set(mask_az, mask_el, 0);
+    state.SetItemsProcessed(state.iterations() * days);
+    state.counters["passes"] = benchmark::Counter((double)passes / (double)state.iterations());
+}
+BENCHMARK(BM_PassSearchMasked)->ArgNames({"geo", "mask"})->Args({0, 0})->Args({0, 1})->Args({0, 2})->Args({1, 0})->Args({1, 1})->Args({1, 2});

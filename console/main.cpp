@@ -1,5 +1,6 @@
 // birdwatch: real-time satellite tracking console.
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +21,13 @@
 #include "console/inputs/folder.h"
 #include "console/options.h"
 #include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/inputs/report.h"
 #include "console/table/screen.h"
 #include "console/table/simulated.h"
 #include "console/inputs/station.h"
+#include "console/inputs/mask.h"
+#include "console/inputs/transponders.h"
 #include "console/terminal/backend.h"
 
 // Opens the data folder's file `name`, or ends the program saying why.
@@ -63,9 +67,14 @@ static int written(int status)
 int main(int argc, char **argv)
 {
     atexit(exit_function1);
+    // The character set only, for the terminal's UTF-8: the numbers printed
+    // and read keep their decimal point whatever the environment's locale.
+    setlocale(LC_CTYPE, "");
     int status = parse_options(argc, argv);
     if (status == 0)
         return written(status);
+    if (status < 0)
+        status = read_settings();
     if (status >= 0)
         return status;
     // Before anything reads the clock: the loading's ages, the list's start.
@@ -73,7 +82,7 @@ int main(int argc, char **argv)
     // On a simulated clock the antenna and the radio are left alone unless
     // --live-control asks: the rotator and the radio given are dropped.
     if (!simulation_steers())
-        control_reset();
+        control_drop();
     if (choose_folder() != 0)
         return 1;
     FILE *sat_id = open_input("sat-id.dat");
@@ -96,9 +105,15 @@ int main(int argc, char **argv)
     // A list of days to come judges the sets' epochs at its start.
     judge_epochs_at(list_passes ? from : 0);
     load_elements(sat_id, said);
+    load_transponders();
+    char state[folder_size];
+    state_folder(state, sizeof state);
+    control_state(state);
     report_folder();
     report_model();
     report_ages(days_of(list_passes ? from : wall_seconds()));
+    if (load_horizon() != 0)
+        return 1;
     status = check_late_options();
     if (status >= 0)
         return status;
@@ -109,6 +124,30 @@ int main(int argc, char **argv)
         fputs("birdwatch: no satellite to list: no entry of sat-id.dat has an element set\n", stderr);
         return 1;
     }
+    // Several stations, for the pass list alone: each a station file or a
+    // locator.
+    if (list_passes && station_count > 1) {
+        for (int s = 0; s < station_count; s++) {
+            double lat, lon, h;
+            if (const char *fault = station_named(station_args[s], &lat, &lon, &h)) {
+                report_end_line();
+                fprintf(stderr, "birdwatch: %s\n", fault);
+                return 2;
+            }
+            list_station_add(station_args[s], lat, lon, h);
+        }
+        report_end_line();
+        if (!plain)
+            fputc('\n', stderr);   // the list apart from the report on the screen
+        if (mutual_list)
+            print_mutual(stdout, from);
+        else
+            print_station_passes(stdout, from);
+        return written(0);
+    }
+    // One station for the list: a name that is no file may be a locator.
+    if (list_passes && station_arg && !station_file_there(station_arg) && take_locator(station_arg))
+        station_arg = nullptr;
     char *named[] = {argv[0], (char *)station_arg};
     select_station(station_arg ? 2 : 1, named, stdin, list_passes ? stderr : term_asking());
     if (list_passes) {

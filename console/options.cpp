@@ -1,5 +1,7 @@
 #include "console/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
@@ -15,9 +17,15 @@
 #include "console/inputs/folder.h"
 #include "console/inputs/elements.h"
 #include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/inputs/report.h"
+#include "console/inputs/station.h"
+#include "console/inputs/mask.h"
+#include "console/inputs/transponders.h"
 
 const char *station_arg;
+const char *station_args[most_list_stations];
+int station_count;
 
 constexpr int usage_error = 2;   // the status of every usage error
 constexpr int value_size = 32;   // characters of a wrong value that a message shows
@@ -25,7 +33,8 @@ constexpr int value_size = 32;   // characters of a wrong value that a message s
 static const char usage[] =
     "usage: birdwatch [OPTION]... [STATION-FILE]\n"
     "       birdwatch --passes [--hours N] [--min-elevation DEG] [--start TIME]\n"
-    "                 [--format text|csv|json] [OPTION]... [STATION-FILE]\n"
+    "                 [--format text|csv|json] [--mutual] [OPTION]...\n"
+    "                 [STATION-FILE | LOCATOR]...\n"
     "\n"
     "Tracks the satellites listed in sat-id.dat with the element sets in\n"
     "keps.dat, as seen from the station whose latitude (degrees north),\n"
@@ -52,16 +61,42 @@ static const char usage[] =
     "      --follow NAME   the satellite of sat-id.dat they follow (default:\n"
     "                      the passes as they come)\n"
     "      --rotator-step DEG   move the antenna when off by more (default 2)\n"
-    "      --radio-step HZ      retune when a frequency moved by HZ (default 10)\n"
+    "      --radio-step HZ      retune when a frequency moved by HZ (default: by\n"
+    "                      the mode, 20 for SSB and CW, 500 for FM, else 10)\n"
+    "      --transponders FILE  the satellites' transponders from FILE instead\n"
+    "                      of transponders.dat (hand-made, or SatNOGS's JSON\n"
+    "                      list of transmitters); given again, from every FILE\n"
+    "      --transponder LABEL  the transponder used first, when the followed\n"
+    "                      satellite has one of that label\n"
+    "      --radio-vfos DOWN,UP the radio's receivers for the downlink and the\n"
+    "                      uplink, as hamlib names them (Sub,Main; VFOA,VFOB):\n"
+    "                      rigctld must run with --vfo\n"
+    "      --doppler SIDES both, down, up or none: the sides whose Doppler\n"
+    "                      shift is followed (default both)\n"
+    "      --radio-lo DOWN,UP   converters' frequencies (MHz) taken off what is\n"
+    "                      sent and put back on what is read (9750,0)\n"
+    "      --offset DOWN,UP     the radio's calibration (Hz) on the downlink and\n"
+    "                      the uplink of the first transponder used, kept in\n"
+    "                      $XDG_STATE_HOME/birdwatch/offsets.dat\n"
     "      --passes        print the passes of the coming hours and exit:\n"
     "                      one line a pass, in order of rise; no terminal needed\n"
     "      --hours N       the hours the list covers, 1 to 240 (default 24)\n"
+    "      --mutual        with several stations: the windows in which a\n"
+    "                      satellite is above all their horizons at once\n"
     "      --min-elevation DEG  only passes whose highest elevation reaches DEG\n"
     "      --start TIME    the list from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
     "                      (default: now)\n"
     "      --format FORMAT the pass list as text (the default), csv or json\n"
     "      --bell          ring the terminal's bell when a satellite of the\n"
     "                      page rises\n"
+    "      --locator LOC   the station is the middle of the Maidenhead square\n"
+    "                      LOC (4, 6, 8 or 10 characters), instead of a file\n"
+    "      --horizon FILE  the station's horizon mask: lines of azimuth and the\n"
+    "                      lowest elevation seen there (default: horizon.dat\n"
+    "                      of the data folder, when there)\n"
+    "      --no-config     do not read the settings file, birdwatch.conf in\n"
+    "                      $XDG_CONFIG_HOME/birdwatch: one long option a line\n"
+    "                      with its value, the command line winning over it\n"
     "      --at TIME       run the clock from TIME, UTC, as YYYY-MM-DD HH:MM:SS\n"
     "      --speed N       run the clock at N times real time (default 1)\n"
     "      --live-control  steer the rotator and the radio on a clock that\n"
@@ -76,8 +111,9 @@ static const char usage[] =
     "\n"
     "Keys: cursor up / down move the table by one satellite, page up / down\n"
     "by twelve; Ctrl-Z suspends; on a clock that --at or --speed set, + and -\n"
-    "step it a minute, > and < an hour, = back to now; any other key quits.\n"
-    "See birdwatch(1).\n";
+    "step it a minute, > and < an hour, = back to now; with --radio and a\n"
+    "transponder in use, T the next transponder, [ ] the uplink's offset, { }\n"
+    "the downlink's; any other key quits.  See birdwatch(1).\n";
 
 // Each option's value goes to the module that uses it; a taker returns 0
 // when the value is one the option cannot take.
@@ -107,6 +143,14 @@ static int show_version(const char *)
     return 1;
 }
 
+static int no_settings;   // --no-config: the settings file is not read
+
+static int take_no_config(const char *)
+{
+    no_settings = 1;
+    return 1;
+}
+
 enum ending { goes_on, ends };   // whether the program ends after the option
 
 static const struct {
@@ -125,11 +169,21 @@ static const struct {
     {"follow", 0, required_argument, take_follow, goes_on, "the name of a satellite of sat-id.dat"},
     {"rotator-step", 0, required_argument, take_rotator_step, goes_on, "degrees, more than 0 and up to 90"},
     {"radio-step", 0, required_argument, take_radio_step, goes_on, "whole Hz, from 1 to 1000000"},
+    {"transponders", 0, required_argument, take_transponders, goes_on, "the name of a file (at most 4 of them)"},
+    {"transponder", 0, required_argument, take_transponder, goes_on, "a transponder's label, one word of at most 15 characters"},
+    {"radio-vfos", 0, required_argument, take_radio_vfos, goes_on, "two of hamlib's VFO names, DOWN,UP, such as Sub,Main"},
+    {"doppler", 0, required_argument, take_doppler, goes_on, "both, down, up or none"},
+    {"radio-lo", 0, required_argument, take_radio_lo, goes_on, "two converters' frequencies in MHz, DOWN,UP, such as 9750,0"},
+    {"offset", 0, required_argument, take_offset, goes_on, "two offsets in Hz, DOWN,UP, each within 1000000 either way"},
     {"passes", 0, no_argument, take_passes, goes_on, nullptr},
     {"hours", 0, required_argument, take_hours, goes_on, "a whole number of hours from 1 to 240"},
     {"min-elevation", 0, required_argument, take_min_elevation, goes_on, "degrees from 0 to 90"},
     {"start", 0, required_argument, take_start, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
     {"bell", 0, no_argument, take_bell, goes_on, nullptr},
+    {"locator", 0, required_argument, take_locator, goes_on, "a Maidenhead locator of 4, 6, 8 or 10 characters"},
+    {"no-config", 0, no_argument, take_no_config, goes_on, nullptr},
+    {"horizon", 0, required_argument, take_horizon, goes_on, "the name of a file"},
+    {"mutual", 0, no_argument, take_mutual, goes_on, nullptr},
     {"format", 0, required_argument, take_format, goes_on, "text, csv or json"},
     {"at", 0, required_argument, take_at, goes_on, "a UTC time YYYY-MM-DD HH:MM:SS from 1970 to 2099"},
     {"speed", 0, required_argument, take_speed, goes_on, "a number more than 0 and up to 3600"},
@@ -141,6 +195,25 @@ static const struct {
     {"version", 'V', no_argument, show_version, ends, nullptr},
 };
 constexpr int option_count = sizeof options / sizeof options[0];
+
+static bool given[option_count];   // the command line gave the option: the settings file's line gives way
+
+// Takers that can say more of why they refused a value: that reason
+// follows the value in the message.
+static const struct {
+    int (*take)(const char *value);
+    const char *(*why)(void);
+} reasons[] = {
+    {take_locator, locator_fault},
+};
+
+static const char *reason_of(int (*take)(const char *))
+{
+    for (const auto &r : reasons)
+        if (r.take == take)
+            return r.why();
+    return nullptr;
+}
 
 static int usage_fault(void)
 {
@@ -186,6 +259,10 @@ int parse_options(int argc, char **argv)
     opterr = 1;
     optind = 0;
     station_arg = nullptr;
+    station_count = 0;
+    no_settings = 0;
+    for (bool &g : given)
+        g = false;
     int index, code;
     while ((code = getopt_long(argc, argv, shorts, longs, &index)) != -1) {
         if (code == '?')
@@ -195,26 +272,139 @@ int parse_options(int argc, char **argv)
             k++;
         if (k == option_count)
             return usage_fault();
+        given[k] = true;
         if (!options[k].take(optarg)) {
             char shown[value_size];
-            fprintf(stderr, "birdwatch: --%s takes %s, not %s\n", options[k].name, options[k].takes,
-                    optarg[0] ? printable(optarg, shown, sizeof shown) : "an empty value");
+            const char *why = reason_of(options[k].take);
+            fprintf(stderr, "birdwatch: --%s takes %s, not %s%s%s\n", options[k].name, options[k].takes,
+                    optarg[0] ? printable(optarg, shown, sizeof shown) : "an empty value", why ? ": " : "",
+                    why ? why : "");
             return usage_fault();
         }
         if (options[k].after == ends)
             return 0;
     }
+    // Tracking takes one station; the pass list several.
     for (; optind < argc; optind++) {
-        if (station_arg) {
+        if (station_arg && !list_passes) {
             fputs("birdwatch: more than one station file given\n", stderr);
             return usage_fault();
         }
-        station_arg = argv[optind];
+        if (station_count == most_list_stations) {
+            fprintf(stderr, "birdwatch: more than %d stations given\n", most_list_stations);
+            return usage_fault();
+        }
+        station_args[station_count++] = argv[optind];
+        station_arg = station_args[0];
+    }
+    if (mutual_list && (!list_passes || station_count < 2)) {
+        fputs("birdwatch: --mutual takes --passes and two or more stations\n", stderr);
+        return usage_fault();
+    }
+    if (station_arg && locator_given()) {
+        fputs("birdwatch: a station file and --locator both given\n", stderr);
+        return usage_fault();
     }
     return -1;
+}
+
+// The settings file's lines: "name value", one long option a line;
+// blanks around them, and a # at the start of a line or after a blank
+// begins a comment.
+constexpr int settings_line_size = 1024;
+
+static char *trimmed(char *text)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    size_t n = strlen(text);
+    while (n > 0 && isspace((unsigned char)text[n - 1]))
+        text[--n] = '\0';
+    return text;
+}
+
+// What is wrong with a settings line: printed with the file and line.
+static int settings_fault(const char *path, int line, const char *what, const char *text)
+{
+    char shown[value_size], path_shown[path_size];
+    fprintf(stderr, "birdwatch: %s:%d: %s%s\n", printable(path, path_shown, sizeof path_shown), line, what,
+            text ? printable(text, shown, sizeof shown) : "");
+    return usage_error;
+}
+
+// One line of the settings file, taken unless the command line gave its
+// option; -1, or the status after its message.
+static int take_setting(const char *path, int number, char *line)
+{
+    for (char *c = line; *c; c++)
+        if (*c == '#' && (c == line || isspace((unsigned char)c[-1]))) {
+            *c = '\0';
+            break;
+        }
+    char *name = trimmed(line);
+    if (!*name)
+        return -1;
+    char *value = name;
+    while (*value && !isspace((unsigned char)*value))
+        value++;
+    if (*value)
+        *value++ = '\0';
+    value = trimmed(value);
+    int k = 0;
+    while (k < option_count && strcmp(options[k].name, name) != 0)
+        k++;
+    if (k == option_count || options[k].after == ends || options[k].take == take_no_config)
+        return settings_fault(path, number, "no such setting: ", name);
+    if (options[k].has_value == no_argument && *value)
+        return settings_fault(path, number, "a setting without a value, not followed by ", value);
+    if (options[k].has_value == required_argument && !*value)
+        return settings_fault(path, number, "a value must follow ", name);
+    // The command line wins: over the option itself, and a station file
+    // named there over a locator.
+    if (given[k] || (options[k].take == take_locator && station_arg))
+        return -1;
+    if (!options[k].take(value)) {
+        char shown[value_size], what[2 * value_size + 128];
+        const char *why = reason_of(options[k].take);
+        snprintf(what, sizeof what, "%s takes %s, not %s%s%s", options[k].name, options[k].takes,
+                 printable(value, shown, sizeof shown), why ? ": " : "", why ? why : "");
+        return settings_fault(path, number, what, nullptr);
+    }
+    return -1;
+}
+
+int read_settings(void)
+{
+    char path[path_size];
+    if (no_settings || !settings_path(path, sizeof path))
+        return -1;
+    FILE *f = fopen(path, "r");
+    if (!f) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return -1;   // no settings: the defaults
+        char path_shown[path_size];
+        fprintf(stderr, "birdwatch: cannot read %s: %s\n", printable(path, path_shown, sizeof path_shown),
+                strerror(errno));
+        return 1;
+    }
+    char line[settings_line_size];
+    int number = 0, status = -1;
+    while (status < 0 && fgets(line, sizeof line, f)) {
+        number++;
+        if (!strchr(line, '\n') && !feof(f))
+            status = settings_fault(path, number, "a line longer than the longest setting", nullptr);
+        else
+            status = take_setting(path, number, line);
+    }
+    fclose(f);
+    return status;
 }
 
 void options_reset(void)
 {
     station_arg = nullptr;
+    station_count = 0;
+    no_settings = 0;
+    for (bool &g : given)
+        g = false;
 }

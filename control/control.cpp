@@ -1,11 +1,13 @@
 #include "control/control.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include <poll.h>
 
 #include "control/link.h"
+#include "control/offsets.h"
 #include "control/pointing.h"
 #include "control/steer.h"
 #include "observer/clock.h"
@@ -15,10 +17,13 @@ constexpr double default_rotator_step = 2;     // degrees
 constexpr long long default_radio_step = 10;   // Hz
 constexpr double max_rotator_step = 90;        // degrees: more would never steer
 constexpr long long max_radio_step = 1000000;  // Hz
+constexpr int status_width = 80;               // row 17's columns
+constexpr double highest_lo_mhz = 1e6;         // as sat-id.dat's frequencies
 
-followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0};
+followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {}, 0, 0};
 double rotator_step = default_rotator_step;
 long long radio_step = default_radio_step;
+char chosen_label[label_size];
 
 static char status[status_size];
 
@@ -47,12 +52,97 @@ int take_radio_step(const char *value)
     if (!number_of(value, &v) || v < 1 || v > (double)max_radio_step || v != (double)(long long)v)
         return 0;
     radio_step = (long long)v;
+    radio_step_given = 1;
     return 1;
+}
+
+// "A,B" into its two parts of `size` bytes: 0 unless both are there.
+static int pair_of(const char *value, char *a, char *b, int size)
+{
+    const char *comma = strchr(value, ',');
+    if (!comma || strchr(comma + 1, ',') || comma == value || !comma[1] || comma - value >= size ||
+        (int)strlen(comma + 1) >= size)
+        return 0;
+    snprintf(a, (size_t)size, "%.*s", (int)(comma - value), value);
+    snprintf(b, (size_t)size, "%s", comma + 1);
+    return 1;
+}
+
+int take_radio_vfos(const char *value)
+{
+    char down[vfo_size], up[vfo_size];
+    if (!pair_of(value, down, up, vfo_size) || strcmp(down, up) == 0 || strchr(value, ' '))
+        return 0;
+    snprintf(radio_vfo[0], vfo_size, "%s", down);
+    snprintf(radio_vfo[1], vfo_size, "%s", up);
+    return 1;
+}
+
+int take_doppler(const char *value)
+{
+    static const struct {
+        const char *name;
+        int sides;
+    } choices[] = {{"both", doppler_down | doppler_up}, {"down", doppler_down}, {"up", doppler_up}, {"none", 0}};
+    for (const auto &c : choices)
+        if (strcmp(value, c.name) == 0) {
+            doppler_sides = c.sides;
+            return 1;
+        }
+    return 0;
+}
+
+int take_radio_lo(const char *value)
+{
+    char down[32], up[32];
+    double lo[2];
+    if (!pair_of(value, down, up, sizeof down) || !number_of(down, &lo[0]) || !number_of(up, &lo[1]))
+        return 0;
+    for (int k = 0; k < 2; k++) {
+        if (!(lo[k] >= 0) || lo[k] >= highest_lo_mhz)
+            return 0;
+        radio_lo[k] = lo[k] * 1e6;
+    }
+    return 1;
+}
+
+int take_transponder(const char *value)
+{
+    if (!value[0] || strlen(value) >= sizeof chosen_label || strchr(value, ' '))
+        return 0;
+    snprintf(chosen_label, sizeof chosen_label, "%s", value);
+    return 1;
+}
+
+int take_offset(const char *value)
+{
+    constexpr double largest_offset = 1e6;   // Hz: more is no calibration
+    char down[32], up[32];
+    double hz[2];
+    if (!pair_of(value, down, up, sizeof down) || !number_of(down, &hz[0]) || !number_of(up, &hz[1]))
+        return 0;
+    for (int k = 0; k < 2; k++) {
+        if (!(fabs(hz[k]) <= largest_offset))
+            return 0;
+        given_offset[k] = hz[k];
+    }
+    offset_given = 1;
+    return 1;
+}
+
+void control_state(const char *folder)
+{
+    offsets_open(folder);
 }
 
 int control_used(void)
 {
     return link_used(link_rotator) || link_used(link_radio);
+}
+
+void control_drop(void)
+{
+    link_reset();
 }
 
 void control_follow(int index, const char *name, double downlink, double uplink)
@@ -73,8 +163,37 @@ void control_follow(int index, const char *name, double downlink, double uplink)
     followed.where_known = 0;
     followed.no_position = 0;
     followed.plan.known = 0;
+    followed.trans_count = 0;
+    followed.trans_serial++;
     followed.serial++;
     followed.plan_serial++;
+}
+
+static int same_transponder(const transponder &a, const transponder &b)
+{
+    return strcmp(a.label, b.label) == 0 && a.down_low == b.down_low && a.down_high == b.down_high &&
+           a.up_low == b.up_low && a.up_high == b.up_high && a.inverting == b.inverting &&
+           strcmp(a.down_mode, b.down_mode) == 0 && strcmp(a.up_mode, b.up_mode) == 0 && a.tone == b.tone;
+}
+
+void control_transponders(const transponder *list, int count)
+{
+    if (count > transponders_per_satellite)
+        count = transponders_per_satellite;
+    // The same list again (a catalogue read again): the one in use stays.
+    int same = count == followed.trans_count;
+    for (int k = 0; same && k < count; k++)
+        same = same_transponder(list[k], followed.trans[k]);
+    if (same)
+        return;
+    memcpy(followed.trans, list, sizeof *list * (size_t)count);
+    followed.trans_count = count;
+    followed.trans_serial++;
+}
+
+int control_key(int key)
+{
+    return link_used(link_radio) && radio_key(key);
 }
 
 void control_where(const control_look &look)
@@ -113,10 +232,15 @@ void control_step(void)
 const char *control_status(void)
 {
     char rotator[part_size] = "", radio[part_size] = "";
+    long now = monotonic_ms();
     if (link_used(link_rotator))
-        rotator_status(rotator, sizeof rotator, monotonic_ms());
+        rotator_status(rotator, sizeof rotator, now);
     if (link_used(link_radio))
         radio_status(radio, sizeof radio);
+    // Each device writes its own part.  When both do not fit, the rotator
+    // says only where the antenna is, or why that is not known.
+    if (rotator[0] && radio[0] && (int)(strlen(rotator) + 2 + strlen(radio)) > status_width)
+        rotator_brief(rotator, sizeof rotator, now);
     snprintf(status, sizeof status, "%s%s%s", rotator, rotator[0] && radio[0] ? "  " : "", radio);
     return status;
 }
@@ -160,5 +284,6 @@ void control_reset(void)
     followed.index = -1;
     rotator_step = default_rotator_step;
     radio_step = default_radio_step;
+    memset(chosen_label, 0, sizeof chosen_label);
     memset(status, 0, sizeof status);
 }

@@ -112,6 +112,25 @@ long long dial_offset(long long read_back, long long sent, long long step)
     return llabs(d) > step ? d : 0;
 }
 
+double uplink_for(const transponder &t, double down)
+{
+    if (t.up_low <= 0)
+        return 0;
+    return t.up_low + (t.inverting ? t.down_high - down : down - t.down_low);
+}
+
+double downlink_for(const transponder &t, double up)
+{
+    if (t.up_low <= 0)
+        return 0;
+    return t.inverting ? t.down_high - (up - t.up_low) : t.down_low + (up - t.up_low);
+}
+
+double within_band(double f, double low, double high)
+{
+    return f < low ? low : f > high ? high : f;
+}
+
 int fixed_text(char *out, size_t size, double value, int decimals)
 {
     static const long long scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "control/control.h"   // pass_plan
+#include "control/control.h"   // pass_plan, transponder
 
 // What a rotator can reach, as its daemon's \dump_state gives it.
 struct rotator_limits {
@@ -50,6 +50,15 @@ int frequency_moved(long long value, long long sent, int have_sent, long long st
 // The operator's own tuning: the frequency read back from the radio less
 // the one sent last, when they differ by more than `step` Hz; else 0.
 long long dial_offset(long long read_back, long long sent, long long step);
+
+// Through a linear transponder, at the satellite (Hz): the uplink that comes
+// down as the downlink `down`, inverting: up_low + (down_high - down), else
+// up_low + (down - down_low); and the downlink that the uplink `up` comes
+// down as, the same way back.  0 without an uplink.
+double uplink_for(const transponder &t, double down);
+double downlink_for(const transponder &t, double up);
+// `f` held within low..high.
+double within_band(double f, double low, double high);
 
 // `value` with `decimals` (0 to 6) decimals and a '.', whatever the locale;
 // returns the length written, as snprintf does.

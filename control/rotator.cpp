@@ -7,6 +7,7 @@
 #include "control/link.h"
 #include "control/pointing.h"
 #include "control/steer.h"
+#include "observer/horizon.h"
 
 constexpr long move_every_ms = 1000;   // a P at most this often while tracking
 constexpr long read_every_ms = 1000;   // p this often
@@ -139,7 +140,9 @@ static int wanted(double *az, double *el)
         a = followed.az;
         e = followed.el;
     } else if (waiting_point(followed.plan, followed.at, &a)) {
-        e = limits.min_el;
+        // At the rise still ahead, where the satellite clears the horizon
+        // mask, and never below what the rotator reaches.
+        e = horizon_floor(a) > limits.min_el ? horizon_floor(a) : limits.min_el;
     } else {
         return 0;   // no rise ahead known yet: the antenna stays
     }
@@ -257,6 +260,21 @@ void rotator_status(char *out, int size, long now_ms)
         snprintf(out, (size_t)size, "Rotator %s%s", followed.name, at);
     else
         snprintf(out, (size_t)size, "Rotator %s %.1f %.1f%s", followed.name, sent_az, sent_el, at);
+}
+
+int rotator_brief(char *out, int size, long now_ms)
+{
+    // A fault of the connection or of a command stays whole.
+    if (link_problem(link_rotator)[0] || problem[0] || !started)
+        return 0;
+    const char *lost = followed.index >= 0 && followed.no_position ? " no position" : "";
+    if (read_problem[0])
+        snprintf(out, (size_t)size, "Rot%s: %s", lost, read_problem);
+    else if (read_fresh(now_ms))
+        snprintf(out, (size_t)size, "Rot%s %.1f %.1f", lost, read_az, read_el);
+    else
+        return 0;
+    return 1;
 }
 
 void rotator_reset(void)

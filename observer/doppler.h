@@ -10,6 +10,11 @@ constexpr double light_speed = 299792.458;   // km/s, c
 // to send so that the satellite hears its uplink `f`, f / (1 - rrate / c).
 double downlink_received(double f, double rrate);
 double uplink_to_send(double f, double rrate);
+// The same the other way, for a frequency read back from a radio's dial:
+// the downlink at the satellite that is received as `f`, f / (1 - rrate /
+// c); and the uplink the satellite hears when `f` is sent, f (1 - rrate / c).
+double downlink_at_satellite(double f, double rrate);
+double uplink_heard(double f, double rrate);
 // The range rate `dt` seconds after a moment at which it was `rrate` and
 // changed by `change` km/s per second: rrate + change dt.  The change itself
 // varies slowly (for a low orbit by some mm/s per second squared at the

@@ -36,11 +36,21 @@ void look_angles(const double range_vector[3], const double horizon[3][3], doubl
 // Reads the station record once and rewinds.  When the file begins with a
 // latitude from -90 to 90 degrees, a longitude from -360 to 360 degrees and a
 // height from -0.5 to 100 km, all finite, they become the last good station
-// and the result is nullptr; otherwise the result says what is wrong.
+// and the result is nullptr; otherwise the result says what is wrong.  The
+// three numbers stand apart by blanks, a comma or both; N or S may follow
+// the latitude, E or W the longitude (S and W for south and west, without a
+// sign), m (metres) or km the height.  Instead of latitude and longitude,
+// the record may begin with a Maidenhead locator (observer/locator.h: two
+// letters and a digit begin it), its square's middle, with a height after
+// it on its line or else 0; a malformed one is named by its bad character's
+// position.
 // The record is looked for in the file's first station_record_bytes bytes
 // only, so that a long file is not read through for every computation.
 constexpr int station_record_bytes = 511;
 const char *station_read(FILE *qth);
+// Makes `lat`, `lon` and `h` (degrees north, degrees east, km) the last
+// good station, as a good record does.
+void station_set(double lat, double lon, double h);
 // The last good station: degrees north, degrees east, km.
 void station_values(double *lat, double *lon, double *h);
 // Goes up by one whenever the last good station changes (0 before any), so

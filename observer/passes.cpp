@@ -7,6 +7,7 @@
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/sun.h"
 
 // The search samples the satellite's height above the station's horizon
@@ -99,6 +100,8 @@ static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can c
 struct sample {
     int placed;       // 0: the model gave no position, taken as below the horizon
     double el, az;    // degrees, azimuth 0 to 360
+    double distance;  // from the station, km (with the angles)
+    double across;    // the speed relative to the earth across the line of sight, km/s
     double height;    // above the horizon plane, km
     double rate;      // its rate, km/s
     double sweep;     // the most the line of sight can turn, speed over range, rad/s
@@ -188,6 +191,7 @@ static void add_angles(sample *s)
         return;
     horizon_at(s->turn[0], s->turn[1], horizon);
     look_angles(s->r, horizon, &s->el, &s->az, &distance);
+    s->distance = distance;
     if (s->az < 0)
         s->az += 360;
 }
@@ -248,6 +252,7 @@ static void place(double t, sample *s, int angles = 1)
         rv += r[k] * v[k];
     }
     s->climb = s->rate * rr - s->height * rv;
+    s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
     s->sweep = rr > 0 ? speed / sqrt(rr) : 0;
     // The orbit's plane at this moment: its normal, r x v, inertial.
     const double normal[3] = {q[1] * zdot - q[2] * ydot, q[2] * xdot - q[0] * zdot, q[0] * ydot - q[1] * xdot};
@@ -362,10 +367,147 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
     return 0;
 }
 
+// With a horizon mask (observer/horizon.h) a satellite is up only above
+// it, which it can only be above the horizon plane too.  The searches then
+// find the plane's crossings as above, and from each rise over the plane
+// walk the pass in leaps to where the satellite clears the mask (or from a
+// moment above it, to where it no longer does).  A leap is a time within
+// which the look cannot reach the mask.  The direction to the satellite
+// turns at its speed across the line of sight over its distance: in a time
+// h that speed grows by A h at most, the distance shrinks by V h at most,
+// so the direction turns by at most h (u + A h) / (d - V h) rad.  The
+// elevation changes by no more, and the mask's elevation under the
+// satellite by no more than the steepest slope of the mask over the cosine
+// of the elevation times that (the elevation below the mask's highest
+// point, where alone it can meet the mask); above the highest point, only
+// the elevation counts.  Leaps of step_seconds at least, so that every
+// stretch above the mask of step_seconds or more has a sample in it, as
+// for the plane.
+static int clear(const sample *s)
+{
+    return s->placed && horizon_clear(s->az, s->el);
+}
+
+// The longest h (s) in which the direction can turn by `turn` rad from a
+// sample: the root of A h^2 + (u + turn V) h - turn d = 0.
+static double turn_time(const sample *s, double turn)
+{
+    const double b = s->across + turn * s_speed;
+    return 2 * turn * s->distance / (b + sqrt(b * b + 4 * s_accel * turn * s->distance));
+}
+
+static double mask_leap(const sample *s)
+{
+    if (!s->placed || !(s->distance > 0))
+        return 0;
+    const double top = horizon_highest();
+    const double gap = fabs(s->el - horizon_floor(s->az)) * de2ra;   // rad
+    const double slope = horizon_steepest() / cos(top * de2ra);
+    const double by_mask = std::isfinite(slope) && top < 90 ? turn_time(s, gap / (1 + slope)) : 0;
+    const double by_top = s->el > top ? turn_time(s, (s->el - top) * de2ra) : 0;
+    return fmax(by_mask, by_top);
+}
+
+// How far a sample stands above the mask (degrees; below it, negative).
+static double over_mask(const sample *s)
+{
+    return s->placed ? s->el - horizon_floor(s->az) : -90;
+}
+
+// The first second after `lo` up to `hi` at which the sample's being clear
+// of the mask is `wanted`, known to be so at `hi` (its sample `at_hi`) and
+// not at `lo` (`at_lo`): by the Illinois rule on the height over the mask,
+// as refine does, halving after max_guesses; the sample of that second
+// left in `at_hi`.
+static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at_hi, int wanted)
+{
+    const double sign = wanted ? 1 : -1;   // what is sought at 0 or above
+    double f_lo = sign * over_mask(at_lo), f_hi = sign * over_mask(at_hi);
+    int last = 0, guesses = 0;
+    sample s;
+    while (hi - lo > 1) {
+        time_t mid = lo + (hi - lo) / 2;
+        if (guesses++ < max_guesses && f_hi > f_lo) {
+            const double root = (double)lo + (double)(hi - lo) * (-f_lo / (f_hi - f_lo));
+            mid = (time_t)floor(root + 0.5);
+            mid = mid <= lo ? lo + 1 : mid >= hi ? hi - 1 : mid;
+        }
+        place((double)mid, &s);
+        if (clear(&s) == wanted) {
+            hi = mid, *at_hi = s, f_hi = sign * over_mask(&s);
+            if (last == 1)
+                f_lo /= 2;
+            last = 1;
+        } else {
+            lo = mid, f_lo = sign * over_mask(&s);
+            if (last == -1)
+                f_hi /= 2;
+            last = -1;
+        }
+    }
+    return hi;
+}
+
+// From `t`, sample `s` at hand (with its angles), to the first second up
+// to `until` at which the sample's being clear is `wanted`; a rise gives up
+// where the satellite sinks below the plane again (-1, `t` left there).
+// 1 and `when`, or 0 at `until`.
+static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when)
+{
+    for (;;) {
+        if (clear(s) == wanted) {
+            *when = *t;
+            return 1;
+        }
+        if (wanted && !holds(s, a_rise))
+            return -1;
+        if (*t >= until)
+            return 0;
+        const double bound = mask_leap(s);
+        const time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
+        const time_t next = until - *t < leap ? until : *t + leap;
+        sample n;
+        place((double)next, &n);
+        if (clear(&n) == wanted) {
+            *when = refine_clear(*t, next, s, &n, wanted);
+            *s = n;
+            return 1;
+        }
+        *t = next;
+        *s = n;
+    }
+}
+
+// search's, above the mask when there is one.
+static int search_up(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
+{
+    if (horizon_points() == 0)
+        return search(from, until, rise, when, at);
+    sample s;
+    time_t t = from;
+    if (!rise) {
+        place((double)t, &s);
+        int found = walk_mask(&t, until, &s, 0, when);
+        if (found > 0 && at)
+            *at = s;
+        return found > 0;
+    }
+    for (;;) {
+        if (!search(t, until, 1, &t, &s))
+            return 0;
+        const int found = walk_mask(&t, until, &s, 1, when);
+        if (found >= 0) {
+            if (found && at)
+                *at = s;
+            return found;
+        }
+    }
+}
+
 int find_event_until(int i, time_t from, time_t until, int rising, time_t *when)
 {
     begin(i);
-    int result = search(from, until, rising, when);
+    int result = search_up(from, until, rising, when);
     run_end();   // the table's next computation initialises its own set
     return result;
 }
@@ -388,6 +530,26 @@ int look_at(int i, double t, double *azimuth, double *elevation)
     return 1;
 }
 
+void ground_track(int i, const double *t, int n, ground_point *out)
+{
+    run_begin(sets[i], &kept);
+    const double epoch = set_epoch(sets[i]);
+    for (int k = 0; k < n; k++) {
+        ground_point &g = out[k];
+        const double days = t[k] / seconds_per_day + day_1970;
+        run_propagate((days - epoch) * xmnpda);
+        g.placed = !orbit_error;
+        if (!g.placed)
+            continue;
+        // earth()'s subsatellite point, with place()'s sidereal angle.
+        const double turned = atan2(q[1], q[0]) - (sidereal_1950 + sidereal_rate * days);
+        g.lat = atan2(q[2], sqrt(q[0] * q[0] + q[1] * q[1])) / de2ra;
+        g.lon = remainder(turned / de2ra, 360);
+        g.height = sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]) - xkmper;
+    }
+    run_end();
+}
+
 // How far back a step of the look for the rise of a pass under way goes: a
 // low orbit's pass lasts minutes, so one step back finds it down.
 constexpr time_t rise_step_seconds = 2 * 3600;
@@ -398,10 +560,12 @@ time_t find_rise_before(int i, time_t b)
     const time_t earliest = b - search_hours * 3600;
     time_t from = b;
     double a, e = 1;
-    while (from > earliest && e > 0) {
+    int up = 1;
+    while (from > earliest && up) {
         from = from - rise_step_seconds < earliest ? earliest : from - rise_step_seconds;
         if (!look_at(i, (double)from, &a, &e))
             break;   // no position there: taken as below the horizon
+        up = horizon_clear(a, e);
     }
     // ... then on over the passes that ended since, to the one under way.
     for (;;) {
@@ -532,15 +696,24 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
     begin(i);
     sample rise, set;
     int result = 0;
-    if (search(from, until, 1, &pass->rise, &rise) && pass->rise < until) {
+    if (search_up(from, until, 1, &pass->rise, &rise) && pass->rise < until) {
         pass->rise_az = rise.az;
-        if (!search(pass->rise, until, 0, &pass->set, &set)) {
+        if (!search_up(pass->rise, until, 0, &pass->set, &set)) {
             pass->set = until;
             place((double)until, &set);
         }
         pass->set_az = set.az;
         pass->lost = !set.placed;
-        highest(pass->rise, pass->set, &rise, &set, pass);
+        // Behind a mask the satellite may still climb at the set second,
+        // already hidden there: the top is sought over the seconds above
+        // the mask, to the one before the set.
+        time_t top_end = pass->set;
+        sample last = set;
+        if (horizon_points() && !clear(&set) && pass->set - 1 >= pass->rise) {
+            top_end = pass->set - 1;
+            place((double)top_end, &last);
+        }
+        highest(pass->rise, top_end, &rise, &last, pass);
         result = 1;
     }
     run_end();

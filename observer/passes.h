@@ -72,4 +72,16 @@ char pass_seen(int i, const pass_times *pass);
 // enters or leaves the earth's shadow; 0 when it does neither.
 time_t shadow_change(int i, time_t from, time_t until);
 
+// Where satellite i stands over the earth at each of the `n` moments `t`
+// (seconds since 1970, UTC, with a fraction), in one run of the model: the
+// subsatellite point as earth() gives it (geocentric latitude, longitude
+// east from -180 to 180, degrees) and the height over the equatorial radius
+// (km); `placed` 0 where the model gives no position.  For the world map's
+// ground track and footprint.
+struct ground_point {
+    int placed;
+    double lat, lon, height;
+};
+void ground_track(int i, const double *t, int n, ground_point *out);
+
 void passes_reset(void);   // back to the state at start, for tests

@@ -5,12 +5,13 @@ one line, the answer's lines separated by blanks.
     ask_daemon.py PORT COMMAND...      e.g.  ask_daemon.py 4533 p
 
 F+HZ turns a radio's dial by HZ: f read and F of it plus HZ sent at once on
-the one connection, so that no retune of the program falls between them.
+the one connection, so that no retune of the program falls between them;
+F+HZ:VFO turns that VFO's (of a daemon run with --vfo).
 """
 import socket
 import sys
 
-LINES = {'p': 2, 's': 2, 'f': 1, 'i': 1}   # a set command: its RPRT line
+LINES = {'p': 2, 's': 2, 'm': 2, 'f': 1, 'i': 1}   # by the first word; a set command: its RPRT line
 
 
 def main():
@@ -19,11 +20,13 @@ def main():
         reader = s.makefile('r')
         for command in sys.argv[2:]:
             if command.startswith('F+'):
-                s.sendall(b'f\n')
-                command = 'F %d' % (int(float(reader.readline())) + int(command[2:]))
+                turn, _, vfo = command[2:].partition(':')
+                vfo = ' ' + vfo if vfo else ''
+                s.sendall(('f%s\n' % vfo).encode())
+                command = 'F%s %d' % (vfo, int(float(reader.readline())) + int(turn))
             s.sendall((command + '\n').encode())
             answer = []
-            for _ in range(LINES.get(command, 1)):
+            for _ in range(LINES.get(command.split()[0], 1)):
                 line = reader.readline().strip()
                 answer.append(line)
                 if line.startswith('RPRT'):

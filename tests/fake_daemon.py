@@ -12,6 +12,9 @@ Binds a free port and writes it to PORT-FILE.  Modes:
   log      answers like a dummy rotator at once
   pfail    answers like a dummy rotator, but p with RPRT -11 from SECONDS
            after the connection on (P is still taken)
+  vfo-rprt a radio daemon run with --vfo (\chk_vfo 1, Sub and Main listed)
+           that answers every other command with RPRT -1
+  vfo-short  the same with no Sub in its \get_vfo_list, RPRT 0 to the rest
 LOG, when given, gets every command line received, one a line.  Ends by
 itself after 10 minutes.
 """
@@ -37,6 +40,17 @@ def answer(line, state):
     return ['RPRT 0']
 
 
+def radio_answer(line, mode):
+    """What a radio daemon run with --vfo answers in the modes vfo-*."""
+    if line == '\\chk_vfo':
+        return ['1']
+    if line == '\\get_vfo_list':
+        return ['VFOA VFOB Main' if mode == 'vfo-short' else 'VFOA VFOB Sub Main']
+    if mode == 'vfo-rprt':
+        return ['RPRT -1']
+    return ['145800000'] if line.split()[0] == 'f' else ['RPRT 0']
+
+
 def serve(conn, mode, log, delay):
     state = {'az': 0.0, 'el': 0.0}
     since = time.time()
@@ -57,6 +71,8 @@ def serve(conn, mode, log, delay):
                     continue
                 if mode == 'rprt':
                     conn.sendall(b'RPRT -1\n')
+                elif mode.startswith('vfo-'):
+                    conn.sendall(''.join(a + '\n' for a in radio_answer(line, mode)).encode())
                 elif mode == 'cut':
                     conn.sendall(b'12')
                     time.sleep(0.2)

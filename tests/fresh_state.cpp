@@ -22,7 +22,10 @@
 #include "console/inputs/satlist.h"
 #include "console/inputs/report.h"
 #include "console/inputs/station.h"
+#include "console/inputs/mask.h"
+#include "console/inputs/transponders.h"
 #include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/table/announce.h"
 #include "console/table/bell.h"
 #include "console/table/cycle.h"
@@ -33,11 +36,13 @@
 #include "console/table/screen.h"
 #include "console/table/simulated.h"
 #include "console/table/sky.h"
+#include "console/table/map.h"
 #include "console/terminal/conio.h"
 #include "control/control.h"
 #include "control/hooks.h"
 #include "control/udp.h"
 #include "control/link.h"
+#include "control/offsets.h"
 #include "control/steer.h"
 #include "model/constants.h"
 #include "model/sgp.h"
@@ -45,6 +50,7 @@
 #include "model/step.h"
 #include "observer/clock.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "term_script.h"
@@ -54,12 +60,13 @@ namespace {
 // Layer by layer, from the model up.
 void (*const resets[])(void) = {
     constants_reset, sgp_reset, sgp4_reset, step_reset,
-    clock_reset, earth_reset, look_reset, passes_reset,
-    link_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
-    options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, report_reset, notice_reset,
-    bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset,
+    clock_reset, earth_reset, horizon_reset, look_reset, passes_reset,
+    link_reset, offsets_reset, rotator_reset, radio_reset, control_reset, hooks_reset, udp_reset,
+    options_reset, folder_reset, satlist_reset, catalogue_reset, elements_reset, station_reset, mask_reset, report_reset, notice_reset,
+    transponders_reset,
+    bell_reset, cycle_reset, events_reset, follow_reset, path_reset, rows_reset, screen_reset, sky_reset, map_reset,
     announce_reset, simulated_reset,
-    passlist_reset,
+    passlist_reset, stations_reset,
     conio_reset,
     script_reset,
 };

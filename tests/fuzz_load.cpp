@@ -1,7 +1,9 @@
 // libFuzzer target over the loading of "sat-id.dat" and an element file in
 // any of its formats (two-line sets, OMM CSV, JSON or XML, told apart by
 // content): the input up to its first NUL byte is the list, the rest the
-// element file (with no NUL, the whole input is both).
+// element file (with no NUL, the whole input is both).  The whole input is
+// also read as a transponder file, hand-made or SatNOGS's JSON list (told
+// apart by content as well).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <initializer_list>
 
 #include "console/inputs/catalogue.h"
+#include "console/inputs/transponders.h"
 #include "model/constants.h"
 #include "model/sgp4.h"
 
@@ -99,5 +102,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     orbit_model = model_sgp;
+
+    // Every transponder kept has a downlink, edges in order within the
+    // frequencies a list holds, a label, modes hamlib knows and a CTCSS tone.
+    transponders_reset();
+    FILE *t = stream(data, size);
+    int kept = read_transponders(t, "transponders.dat");
+    fclose(t);
+    if (kept != transponders_kept() || kept < 0 || kept > most_transponders)
+        __builtin_trap();
+    for (int k = 0; k < kept; k++) {
+        const transponder &e = transponder_kept(k);
+        const double edges[] = {e.down_low, e.down_high, e.up_low, e.up_high};
+        for (double f : edges)
+            if (!std::isfinite(f) || f < 0 || f >= 1e12)
+                __builtin_trap();
+        if (!(e.down_low > 0) || e.down_high < e.down_low || e.up_high < e.up_low || (e.up_low == 0) != (e.up_high == 0))
+            __builtin_trap();
+        if (!e.label[0] || strlen(e.label) >= sizeof e.label || !(e.tone >= 0 && e.tone <= 300))
+            __builtin_trap();
+        for (const char *mode : {e.down_mode, e.up_mode})
+            if (mode[0] && strcmp(hamlib_mode(mode), mode) != 0)
+                __builtin_trap();
+        for (const char *c = e.label; *c; c++)
+            if (*c <= ' ' || *c >= 127)
+                __builtin_trap();
+    }
     return 0;
 }

@@ -233,7 +233,7 @@ def main():
         station_file = os.path.join(folder, 'home.qth')
         with open(station_file, 'w') as f:
             f.write('%s %s %s\n' % (LAT, LON, HEIGHT))
-        run = subprocess.run([birdwatch, '--passes', '--model', 'sgp4', '--start', start_text, 'home.qth'],
+        run = subprocess.run([birdwatch, '--no-config', '--passes', '--model', 'sgp4', '--start', start_text, 'home.qth'],
                              cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
         shadows = subprocess.run([look, 'shadows', '--model', 'sgp4', folder, station_file, str(now),
                                   str(now + SPAN)], check=True, capture_output=True, text=True).stdout

@@ -9,7 +9,9 @@ point at azimuth A and elevation E at (90 - E) / 90 of the radius from the
 centre, A clockwise from north, the radius in columns twice that in rows.
 Checks the letters, every key of a row above the horizon within one cell of
 where its row's azimuth and elevation put it, the same key in column 81
-with column 80 blank, no key of a row below it, and nothing past the right edge; with AZ and EL
+with column 80 blank, no key of a row below it there (on a terminal of 40
+rows or more, where the world map shows, that key in column 81 too), and
+nothing past the right edge; with AZ and EL
 (the rotator's position), one `#` within a cell of where they put it,
 unless a key stands there.  Prints what
 does not hold; the status is 1 when anything does not.
@@ -19,6 +21,7 @@ import sys
 
 KEYS = '123456789ABC'
 FIRST_ROW = 5   # the screen row of the page's first satellite
+MAP_ROWS = 40   # the terminal's rows from which the world map shows, with every key in column 81
 
 
 def main():
@@ -66,7 +69,7 @@ def main():
             up[KEYS[k]] = spot(az, el)
             if key != KEYS[k]:
                 faults.append('row %d (%s) is up, column 81 shows %r' % (FIRST_ROW + k, line[:11], key))
-        elif key != ' ':
+        elif key != (KEYS[k] if rows >= MAP_ROWS else ' '):
             faults.append('row %d (%s) is down, column 81 shows %r' % (FIRST_ROW + k, line[:11], key))
     for k, (col, row) in up.items():
         near = [at(c, r) for c in range(col - 1, col + 2) for r in range(row - 1, row + 2)

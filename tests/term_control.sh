@@ -179,6 +179,13 @@ start "$(run_bw --rotator "$rot" home.qth)" "$control"
 check "none up: the one that rises next, waiting at its rise at min_el" within row_matches 17 '^Rotator SOON -?[0-9.]+ 0\.0 at '
 quit
 stop_daemons
+printf '0 15\n180 15\n' > "$control"/roofs.dat
+start_daemon rotctld; rot=$port
+start "$(run_bw --rotator "$rot" --horizon roofs.dat home.qth)" "$control"
+check "none up, behind a 15-degree mask: waiting at its rise at the mask's height" \
+    within row_matches 17 '^Rotator SOON -?[0-9.]+ 15\.0 at '
+quit
+stop_daemons
 
 # --- faults, from the tests' own daemon: row 17 says what, the clock goes on
 fault() {   # fault WHAT PATTERN

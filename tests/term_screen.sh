@@ -15,7 +15,8 @@ scr=$work/scr
 mkdir "$scr"
 cp "$example"/keps.dat "$example"/home.qth "$scr"/
 { cat "$example"/sat-id.dat; printf 'NOSET-1 99991\nNOSET-2 99992\nNOSET-3 99993\n'; } > "$scr"/sat-id.dat
-good=' 52.2053 N    0.1218 E   0.020 km'
+coords=' 52.2053 N    0.1218 E   0.020 km'
+good="${coords}JO02be"   # the locator in columns 75 to 80
 kept='; the last good station is in use'
 
 start "$(run_bw home.qth)" "$scr"
@@ -35,7 +36,7 @@ check "an impossible record saved over it: row 3 says why, cut at column 80" wit
 check "... the last good station still on row 1" test "$(row 1 | cut -c42-)" = "$good"
 put '-33.9 -18.4 -0.4'
 check "a good record again: row 3 cleared" within row3_is ''
-other() { [ "$(row 1 | cut -c42-)" = ' 33.9000 S   18.4000 W  -0.400 km' ]; }
+other() { [ "$(row 1 | cut -c42-)" = ' 33.9000 S   18.4000 W  -0.400 kmIF06tc' ]; }
 check "... and row 1 shows the new station, south and west" within other
 rm "$scr"/home.qth
 check "the file deleted: said on row 3" \
@@ -76,7 +77,7 @@ for width in 72 60 50; do
     tm resize-window -t "$pane" -x "$width" -y 25
     check "$width columns: the header ends with the last whole field" within row_is 4 "^$header\$"
     check "$width columns: the first row shows whole fields only" within fits "$want"
-    check "$width columns: row 1's coordinates whole or not at all ('$coordinates')" \
+    check "$width columns: row 1's coordinates whole or not at all ('$coordinates'), no locator" \
         within station_is "$(printf '%15s%-26s%s' '' home.qth "$coordinates" | sed 's/ *$//')"
 done
 tm resize-window -t "$pane" -x 80 -y 25
@@ -100,6 +101,18 @@ all_back() { [ "$(screen | sed -n '19,25p' | grep -v '^$')" = "$report" ]; }
 check "80 by 25 again: every report line" within all_back
 tm send-keys -t "$pane" q
 check "ends with status 0" wait_for 'status=0'
+
+# --- a locator instead of a station file: its text as the name, its square's middle
+start "$(run_bw --locator im99SC)" "$scr"
+check "--locator: the table" wait_for '^ISS  '
+check "--locator: row 1 names it and shows the square's middle and its locator" \
+    test "$(row 1)" = "$(printf '%16s%-25s%s' '' im99SC ' 39.1042 N    0.4583 W   0.000 kmIM99sc')"
+tm send-keys -t "$pane" q
+check "--locator: ends with status 0" wait_for 'status=0'
+start "$(run_bw --locator IM99yc)" "$scr"
+check "--locator malformed: the bad character's position, status 2" \
+    wait_for "IM99yc: character 5 is 'y'"
+check "--locator malformed: status 2" wait_for 'status=2'
 
 # --- a station file's path far longer than row 1's name: taken, and cut at column 40
 deep=$scr/$(printf 'folder-%.0s' {1..30})

@@ -12,6 +12,7 @@ static long polls, first_poll, paints, waits, waited_ms, bells;
 static int cursor = 2;
 static int trace;
 static int size_cols = 80, size_rows = 25;
+static int unicode;
 
 void script_trace(int on)
 {
@@ -130,6 +131,16 @@ int term_signal(void)
     return 0;
 }
 
+void script_unicode(int on)
+{
+    unicode = on;
+}
+
+int term_unicode(void)
+{
+    return unicode;
+}
+
 // No poll here: the watched descriptors are the tests' own business.
 void term_watch(int (*)(struct pollfd *, int), void (*)(const struct pollfd *, int))
 {
@@ -144,4 +155,5 @@ void script_reset(void)
     trace = 0;
     size_cols = 80;
     size_rows = 25;
+    unicode = 0;
 }

@@ -6,6 +6,10 @@
 #   usage: tests/term_sky.sh BIRDWATCH EXAMPLE-FOLDER
 bin=$1
 example=$2
+# The checks cut the screen by bytes (cut -c): the world map below the table
+# (at 40 rows or more) in ASCII, as the C locale has it, keeps bytes and
+# columns the same.
+export LC_ALL=C
 . "$(dirname "$0")"/tmux_lib.sh
 
 # Starts a command line in a new terminal of $1 by $2 in folder $4.
@@ -107,7 +111,7 @@ kill $daemon 2>/dev/null
 tm resize-window -t "$pane" -x 200 -y 50
 check_plot "200x50: the plot read back" 200 50
 check "200x50: the pass still drawn" within dots_over 10
-tm resize-window -t "$pane" -x 119 -y 43
+tm resize-window -t "$pane" -x 119 -y 39   # below the world map's 40 rows too
 check "119 columns: nothing right of column 80" within nothing_past_80
 check "119 columns: column 80 blank" within column_80_blank
 tm resize-window -t "$pane" -x 80 -y 25

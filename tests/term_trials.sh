@@ -70,7 +70,7 @@ check "then q quits" within eval '! kill -0 "$pid" 2>/dev/null'
 for env in "COLUMNS=200 LINES=60" "COLUMNS=50 LINES=20"; do
     start "$env $(run_bw home.qth)"
     check "$env on 80 by 25: the whole header" within row_is 4 "^$head\$"
-    check "$env on 80 by 25: row 1" test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 km')"
+    check "$env on 80 by 25: row 1" test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 kmJO02be')"
     check "$env on 80 by 25: the report under the table" row_is 19 '^ Orbit model: SGP'
     tm resize-window -t "$pane" -x 60 -y 20
     check "$env, made 60 by 20: the header ends with the last whole field" within row_is 4 "^${head:0:55}\$"

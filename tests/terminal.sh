@@ -13,7 +13,7 @@ source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
 start "$(run_bw home.qth)"
 check "table appears" wait_for 'Satellite   Azim. Elev.  Subsat. Point'
 check "station name centred on row 1, its coordinates from column 42" \
-    test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 km')"
+    test "$(row 1)" = "$(printf '%15s%-26s%s' '' home.qth ' 52.2053 N    0.1218 E   0.020 kmJO02be')"
 check "header on row 4" test "$(row 4)" = "Satellite   Azim. Elev.  Subsat. Point     Range R.rate        MHz Next     UTC"
 before=$(date -u +%s)
 clock1=$(row 2)

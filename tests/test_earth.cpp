@@ -267,3 +267,51 @@ TEST_F(Earth, ValuesNoStationCanHaveKeepTheLastGoodOne)
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(obs[i], first[i]);
 }
+
+// Station files as people write them: commas, hemisphere letters, metres,
+// a locator; the plain form as it always was.
+TEST_F(Earth, RecordAsPeopleWriteIt)
+{
+    const struct {
+        const char *text;
+        double lat, lon, h;   // degrees, degrees, km
+        const char *fault;    // nullptr: a good record
+    } cases[] = {
+        {"39.10 -0.46 0.05", 39.10, -0.46, 0.05, nullptr},
+        {"39.10, -0.46, 0.05", 39.10, -0.46, 0.05, nullptr},
+        {"39.10,-0.46,0.05\n", 39.10, -0.46, 0.05, nullptr},
+        {"39.10N 0.46W 0.05", 39.10, -0.46, 0.05, nullptr},
+        {"39.10 N, 0.46 W, 50m", 39.10, -0.46, 0.05, nullptr},
+        {"33.9S 18.4E 12 m", -33.9, 18.4, 0.012, nullptr},
+        {"33.9s\n18.4e\n0.012km", -33.9, 18.4, 0.012, nullptr},
+        {"52 0 0.1 more", 52, 0, 0.1, nullptr},   // a word after the height is no unit
+        {"52 0 20\n", 52, 0, 20, nullptr},        // a bare height stays km
+        {"IM99sc", 39.1042, -0.4583, 0, nullptr},
+        {"im99sc 0.05\n", 39.1042, -0.4583, 0.05, nullptr},
+        {"IM99sc, 50m", 39.1042, -0.4583, 0.05, nullptr},
+        {"IM99sc\n0.05", 39.1042, -0.4583, 0, nullptr},   // a height only on the locator's line
+        {"IO91", 51.5, -1, 0, nullptr},
+        {"-39.1S 0 0", 0, 0, 0, "the latitude has both a sign and S"},
+        {"39.1 -0.46W 0", 0, 0, 0, "the longitude has both a sign and W"},
+        {"39.1W 0.46 0", 0, 0, 0, "does not begin with latitude, longitude and height"},
+        {"39.1 0.46N 0", 0, 0, 0, "does not begin with latitude, longitude and height"},
+        {"39.1,, 0.46 0", 0, 0, 0, "does not begin with latitude, longitude and height"},
+        {"IM9xsc", 0, 0, 0, "locator IM9xsc: character 4 is 'x', not a digit"},
+        {"IM99sc7 0.05", 0, 0, 0, "locator IM99sc7: 7 characters, not 4, 6, 8 or 10"},
+        {"IM99sc 150", 0, 0, 0, "height 150 is not from -0.5 to 100 km"},
+        {"95N 0 0", 0, 0, 0, "latitude 95 is not from -90 to 90 degrees"},
+    };
+    for (const auto &c : cases) {
+        station("1 2 3");
+        ASSERT_EQ(station_read(qth), nullptr);
+        station(c.text);
+        EXPECT_STREQ(station_read(qth), c.fault) << c.text;
+        double lat, lon, h;
+        station_values(&lat, &lon, &h);
+        if (c.fault)
+            continue;
+        EXPECT_NEAR(lat, c.lat, 5e-5) << c.text;
+        EXPECT_NEAR(lon, c.lon, 5e-5) << c.text;
+        EXPECT_NEAR(h, c.h, 1e-12) << c.text;
+    }
+}

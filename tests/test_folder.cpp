@@ -96,6 +96,29 @@ TEST_F(Folder, ChoiceOfTheDataFolder)
     }
 }
 
+TEST_F(Folder, TheStateFolder)
+{
+    const std::string d = dir.path;
+    const struct {
+        const char *xdg;   // XDG_STATE_HOME; nullptr: unset
+        std::string folder;
+    } cases[] = {
+        {nullptr, d + "/home/.local/state/birdwatch"},
+        {"", d + "/home/.local/state/birdwatch"},
+        {"state", d + "/home/.local/state/birdwatch"},   // a relative one is ignored
+        {"/somewhere/state", "/somewhere/state/birdwatch"},
+    };
+    const char *kept = getenv("XDG_STATE_HOME");
+    std::string kept_state = kept ? kept : "";
+    for (const auto &c : cases) {
+        c.xdg ? setenv("XDG_STATE_HOME", c.xdg, 1) : unsetenv("XDG_STATE_HOME");
+        char folder[folder_size];
+        state_folder(folder, sizeof folder);
+        EXPECT_EQ(folder, c.folder) << (c.xdg ? c.xdg : "unset");
+    }
+    kept ? setenv("XDG_STATE_HOME", kept_state.c_str(), 1) : unsetenv("XDG_STATE_HOME");
+}
+
 // A configuration folder that is there but cannot be looked into is said
 // to be so, not taken for one without the list.
 TEST_F(Folder, AConfigurationFolderThatCannotBeRead)

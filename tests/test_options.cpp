@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "console/inputs/folder.h"
+#include "console/inputs/station.h"
+#include "console/passlist/passlist.h"
+#include "console/passlist/stations.h"
 #include "console/options.h"
 #include "model/constants.h"
 
@@ -130,7 +133,7 @@ TEST_F(Options, EveryNumberReadAlike)
 {
     // Every option that takes a number reads it the same way: 5 in each
     // form is in range for all of them.
-    const char *const numeric[] = {"rotator-step", "radio-step", "hours", "min-elevation"};
+    const char *const numeric[] = {"rotator-step", "radio-step", "hours", "min-elevation", "speed", "warn"};
     const struct {
         const char *value;
         int taken;
@@ -156,6 +159,13 @@ TEST_F(Options, EveryNumberReadAlike)
                 SCOPED_TRACE(std::string("--") + option + "='127.0.0.1:" + f.value + "'");
                 EXPECT_EQ(parse({std::string("--") + option + "=127.0.0.1:" + f.value}).status, 2);
                 EXPECT_EQ(parse({std::string("--") + option + "=" + f.value}).status, 2);
+            }
+    // So do the pairs, in either place.
+    for (const char *option : {"radio-lo", "offset"})
+        for (const auto &f : forms)
+            for (const std::string &pair : {std::string(f.value) + ",0", "0," + std::string(f.value)}) {
+                SCOPED_TRACE(std::string("--") + option + "='" + pair + "'");
+                EXPECT_EQ(parse({std::string("--") + option + "=" + pair}).status, f.taken ? -1 : 2);
             }
 }
 
@@ -205,4 +215,63 @@ TEST_F(Options, ParsedAgainFromTheStart)
     EXPECT_EQ(p.status, -1);
     EXPECT_EQ(p.station, "a.qth");
     EXPECT_EQ(orbit_model, model_sgp4);
+}
+
+TEST_F(Options, LocatorsRefusedByTheirBadCharacter)
+{
+    const struct {
+        std::vector<std::string> line;
+        const char *message;   // nullptr: taken
+    } cases[] = {
+        {{"--locator", "IM99sc"}, nullptr},
+        {{"--locator=io91WM48"}, nullptr},
+        {{"--locator", "IM9xsc"},
+         "birdwatch: --locator takes a Maidenhead locator of 4, 6, 8 or 10 characters, not IM9xsc: "
+         "character 4 is 'x', not a digit\n"},
+        {{"--locator", "IM99s"},
+         "birdwatch: --locator takes a Maidenhead locator of 4, 6, 8 or 10 characters, not IM99s: "
+         "5 characters, not 4, 6, 8 or 10\n"},
+        {{"--locator", "IM99sc", "home.qth"}, "birdwatch: a station file and --locator both given\n"},
+    };
+    for (const auto &c : cases) {
+        station_reset();
+        SCOPED_TRACE(c.line.back());
+        parsed p = parse(c.line);
+        EXPECT_EQ(p.status, c.message ? 2 : -1);
+        EXPECT_EQ(p.err, c.message ? std::string(c.message) + try_help : "");
+    }
+    station_reset();
+}
+
+// The pass list takes several stations; tracking one, as it always did.
+TEST_F(Options, SeveralStationsForThePassListAlone)
+{
+    const struct {
+        std::vector<std::string> line;
+        int stations;          // named, when taken
+        const char *message;   // nullptr: taken
+    } cases[] = {
+        {{"--passes", "home.qth", "IO91wm"}, 2, nullptr},
+        {{"home.qth", "--passes", "IO91wm", "club.qth", "--mutual"}, 3, nullptr},
+        {{"--passes", "a", "b", "c", "d", "e", "f", "g", "h"}, 8, nullptr},
+        {{"--passes", "a", "b", "c", "d", "e", "f", "g", "h", "i"}, 0, "birdwatch: more than 8 stations given\n"},
+        {{"home.qth", "IO91wm"}, 0, "birdwatch: more than one station file given\n"},
+        {{"--passes", "--mutual", "home.qth"}, 0, "birdwatch: --mutual takes --passes and two or more stations\n"},
+        {{"--mutual", "home.qth", "IO91wm"}, 0, "birdwatch: more than one station file given\n"},
+        {{"--mutual", "home.qth"}, 0, "birdwatch: --mutual takes --passes and two or more stations\n"},
+    };
+    for (const auto &c : cases) {
+        passlist_reset();
+        stations_reset();
+        SCOPED_TRACE(c.line.back());
+        parsed p = parse(c.line);
+        EXPECT_EQ(p.status, c.message ? 2 : -1);
+        EXPECT_EQ(p.err, c.message ? std::string(c.message) + try_help : "");
+        if (!c.message) {
+            EXPECT_EQ(station_count, c.stations);
+            EXPECT_EQ(station_arg, station_args[0]);   // the same word of the line
+        }
+    }
+    passlist_reset();
+    stations_reset();
 }

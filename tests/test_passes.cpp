@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/inputs/catalogue.h"
 #include "console/terminal/conio.h"
@@ -19,6 +20,7 @@
 #include "model/thetag.h"
 #include "observer/clock.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
 #include "console/table/rows.h"
@@ -312,4 +314,83 @@ TEST_F(Passes, AClockSetBackForgetsTheEvents)
     EXPECT_LT(when, now);
     // A second back is also earlier than the search: again.
     EXPECT_EQ(known_event(0, back - 1, &found, &when), 0);
+}
+
+// Above a horizon mask: the rise moves to where the satellite clears it,
+// the set to where it sinks under it, and each stretch above it of 30 s or
+// more is a pass of its own, its highest point within it; all as a scan of
+// every second finds them with the same look.
+TEST_F(Passes, AboveTheHorizonMask)
+{
+    load("LEO 90001\n", set_over(90001, moment, home_lat + 3, home_lon + 4, 65, 15.5));
+    // A 20-degree wall all round, and one with a notch to 0 that lets the
+    // satellite through for a while on its way up.
+    double wall_az[36], wall_el[36];
+    for (int k = 0; k < 36; k++)
+        wall_az[k] = 10.0 * k, wall_el[k] = 20;
+    const time_t from = (time_t)moment - 1200, until = (time_t)moment + 1200;
+    struct stretch {
+        time_t rise, set;
+    };
+    // The stretches above the mask by a scan of every second.
+    const auto scanned = [&](std::vector<stretch> *found) {
+        found->clear();
+        int was = 0;
+        for (time_t t = from; t <= until; t++) {
+            double a, e;
+            const int up = look_at(0, (double)t, &a, &e) && horizon_clear(a, e);
+            if (up && !was)
+                found->push_back({t, until});
+            if (!up && was)
+                found->back().set = t;
+            was = up;
+        }
+    };
+    std::vector<stretch> plane, walled, notched;
+    scanned(&plane);
+    ASSERT_EQ(plane.size(), 1u);
+    ASSERT_EQ(horizon_set(wall_az, wall_el, 36), 1);
+    scanned(&walled);
+    ASSERT_EQ(walled.size(), 1u);
+    EXPECT_GT(walled[0].rise, plane[0].rise + 60);
+    // A roof from a little past the rise's azimuth on, 30 degrees high:
+    // the satellite, climbing almost straight up, is seen first below it,
+    // then hidden, then above it.
+    double rise_az, rise_el;
+    ASSERT_EQ(look_at(0, (double)plane[0].rise, &rise_az, &rise_el), 1);
+    const double notched_az[] = {0, rise_az + 0.7, rise_az + 0.9, rise_az + 25, 359},
+                 notched_el[] = {0, 0, 30, 30, 0};
+    ASSERT_EQ(horizon_set(notched_az, notched_el, 5), 1);
+    scanned(&notched);
+    ASSERT_EQ(notched.size(), 2u);
+    ASSERT_GE(notched[0].set - notched[0].rise, 30);
+
+    const struct {
+        const double *az, *el;
+        int n;
+        const std::vector<stretch> *want;
+    } cases[] = {{wall_az, wall_el, 0, &plane}, {wall_az, wall_el, 36, &walled}, {notched_az, notched_el, 5, &notched}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(horizon_set(c.az, c.el, c.n), 1);
+        size_t k = 0;
+        pass_times p;
+        for (time_t t = from; find_pass(0, t, until, &p); t = p.set, k++) {
+            ASSERT_LT(k, c.want->size()) << c.n;
+            EXPECT_EQ(p.rise, (*c.want)[k].rise) << c.n << " points, stretch " << k;
+            EXPECT_EQ(p.set, (*c.want)[k].set) << c.n << " points, stretch " << k;
+            // The highest point within the seconds above the mask, also
+            // where the satellite is still climbing as it goes behind it.
+            double high_az, high_el;
+            ASSERT_EQ(look_at(0, (double)p.high, &high_az, &high_el), 1);
+            EXPECT_TRUE(p.high >= p.rise && p.high < p.set && horizon_clear(high_az, high_el))
+                << c.n << " points, stretch " << k << ": the top " << p.high - p.rise << " s after the rise";
+            time_t rise, set;
+            ASSERT_EQ(find_event_until(0, t, until, 1, &rise), 1);
+            EXPECT_EQ(rise, p.rise);
+            ASSERT_EQ(find_event_until(0, rise, until, 0, &set), 1);
+            EXPECT_EQ(set, p.set);
+            EXPECT_EQ(find_rise_before(0, (rise + set) / 2), rise);
+        }
+        EXPECT_EQ(k, c.want->size()) << c.n;
+    }
 }

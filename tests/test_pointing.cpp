@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "control/pointing.h"
+#include "observer/doppler.h"
 
 namespace {
 
@@ -183,6 +184,39 @@ TEST(Pointing, DopplerInWholeHertz)
     for (const auto &c : cases) {
         EXPECT_EQ(received_hz(c.f, c.rrate), c.down) << c.f << " at " << c.rrate;
         EXPECT_EQ(uplink_hz(c.f, c.rrate), c.up) << c.f << " at " << c.rrate;
+    }
+}
+
+// Through a transponder (RS-44's passbands, both ways of turning) and back;
+// the Doppler shift taken off a dial read back and put on again.
+TEST(Pointing, TheUplinkThroughALinearTransponderAndBack)
+{
+    transponder t = {"SSB", 435.610e6, 435.670e6, 145.935e6, 145.995e6, 1, "USB", "LSB", 0};
+    const struct {
+        int inverting;
+        double down, up;
+    } cases[] = {
+        {1, 435.610e6, 145.995e6},   // inverting: the low edge goes up as the high one
+        {1, 435.670e6, 145.935e6},
+        {1, 435.640e6, 145.965e6},
+        {1, 435.650e6, 145.955e6},   // 10 kHz up the downlink is 10 kHz down the uplink
+        {0, 435.610e6, 145.935e6},
+        {0, 435.650e6, 145.975e6},
+        {0, 435.700e6, 146.025e6},   // past the edge: mapped on, held in by within_band
+    };
+    for (const auto &c : cases) {
+        t.inverting = c.inverting;
+        EXPECT_DOUBLE_EQ(uplink_for(t, c.down), c.up) << c.inverting << " " << c.down;
+        EXPECT_DOUBLE_EQ(downlink_for(t, c.up), c.down) << c.inverting << " " << c.up;
+    }
+    EXPECT_EQ(within_band(146.025e6, t.up_low, t.up_high), t.up_high);
+    EXPECT_EQ(within_band(145.9e6, t.up_low, t.up_high), t.up_low);
+    EXPECT_EQ(within_band(145.95e6, t.up_low, t.up_high), 145.95e6);
+    transponder none = {"FM", 436.795e6, 436.795e6, 0, 0, 0, "FM", "FM", 0};
+    EXPECT_EQ(uplink_for(none, 436.795e6), 0);
+    for (double rate : {-7.2, 0.0, 3.1}) {
+        EXPECT_NEAR(downlink_at_satellite(downlink_received(435.64e6, rate), rate), 435.64e6, 1e-6);
+        EXPECT_NEAR(uplink_heard(uplink_to_send(145.965e6, rate), rate), 145.965e6, 1e-6);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "helpers.h"
 #include "model/constants.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "term_script.h"
 
 // Text of screen row `row` (1-based) from column `col` (1-based), `n` wide.
@@ -347,22 +348,55 @@ TEST_F(Screen, RowOneShowsTheStationInUse)
     for (const auto &c : cases) {
         station_is(c.record);
         show_changes();
-        EXPECT_EQ(text_at(1, 42, 39), c.shown + std::string(39 - strlen(c.shown), ' ')) << c.record;
+        EXPECT_EQ(text_at(1, 42, 33), c.shown + std::string(33 - strlen(c.shown), ' ')) << c.record;
         EXPECT_EQ(text_at(1, 16, 8), "home.qth");
         EXPECT_EQ(text_at(1, 41, 1), " ");
     }
     station_is("52.2053 0.1218 0.02");
 }
 
+// Columns 75 to 80 of row 1: the locator of the station in use, however
+// it was given; shown whole or not at all.
+TEST_F(Screen, RowOneEndsWithTheStationsLocator)
+{
+    const struct {
+        const char *record;
+        int cols;
+        const char *shown;   // columns 75 to 80
+    } cases[] = {
+        {"52.2053 0.1218 0.02", 80, "JO02be"},
+        {"IM99sc 0.05", 80, "IM99sc"},
+        {"im99SC44aa", 80, "IM99sc"},
+        {"39.1042N 0.4583W 50m", 132, "IM99sc"},
+        {"-33.9 -18.4 -0.4", 80, "IF06tc"},
+        {"40 254.7 1.6", 80, "DN70ia"},   // east of 180: west
+        {"90 180 0", 80, "AR09ax"},       // the pole in the last square, 180 east as 180 west
+        {"52.2053 0.1218 0.02", 79, "      "},
+    };
+    station_is("0 0 0");
+    layout("home.qth");
+    for (const auto &c : cases) {
+        script_size(c.cols, 25);
+        station_is(c.record);
+        show_changes();
+        EXPECT_EQ(text_at(1, 75, 6), c.shown) << c.record << " at " << c.cols;
+    }
+    // Made wide enough again, it comes back.
+    script_size(80, 25);
+    show_changes();
+    EXPECT_EQ(text_at(1, 75, 6), "JO02be");
+}
+
 TEST_F(Screen, RowOneShowsWholeCoordinatesOnNarrowTerminals)
 {
     // Latitude with N or S, longitude with E or W, height with km: each
-    // whole or not at all, also when the terminal is resized while tracking.
-    const std::string full = " 33.9000 S   18.4000 W  -0.400 km";
+    // whole or not at all, and the locator in 75 to 80 as well, also when
+    // the terminal is resized while tracking.
+    const std::string full = " 33.9000 S   18.4000 W  -0.400 km", locator = "IF06tc";
     const struct {
         int cols;
         size_t shown;   // characters of `full` from column 42
-    } cases[] = {{80, 33}, {74, 33}, {73, 22}, {63, 22}, {62, 10}, {60, 10}, {51, 10}, {50, 0}, {43, 0}};
+    } cases[] = {{80, 33}, {79, 33}, {74, 33}, {73, 22}, {63, 22}, {62, 10}, {60, 10}, {51, 10}, {50, 0}, {43, 0}};
     station_is("-33.9 -18.4 -0.4");
     for (int resized = 0; resized <= 1; resized++)
         for (const auto &c : cases) {
@@ -373,7 +407,8 @@ TEST_F(Screen, RowOneShowsWholeCoordinatesOnNarrowTerminals)
                 script_size(c.cols, 25);
                 show_changes();
             }
-            EXPECT_EQ(text_at(1, 42, 39), full.substr(0, c.shown) + std::string(39 - c.shown, ' '))
+            EXPECT_EQ(text_at(1, 42, 39), full.substr(0, c.shown) + std::string(33 - c.shown, ' ') +
+                                              (c.cols >= 80 ? locator : std::string(6, ' ')))
                 << c.cols << (resized ? " columns, resized" : " columns");
         }
     station_is("52.2053 0.1218 0.02");
@@ -410,9 +445,15 @@ TEST_F(Screen, AboveTheHorizonIsInverseVideo)
     const struct {
         double el;
         int fg, bg;
-    } cases[] = {{-10, 15, 0}, {0.0, 15, 0}, {0.05, 0, 7}, {60, 0, 7}};
+        int masked;   // above a mask of 20 degrees in the east
+        double az;
+    } cases[] = {{-10, 15, 0, 0, 90}, {0.0, 15, 0, 0, 90}, {0.05, 0, 7, 0, 90}, {60, 0, 7, 0, 90},
+                 {10, 15, 0, 1, 90},  {20, 15, 0, 1, 90},  {20.1, 0, 7, 1, 90},  {10, 0, 7, 1, -90}};
+    const double mask_az[] = {90, 270}, mask_el[] = {20, 0};
     for (const auto &c : cases) {
+        ASSERT_EQ(horizon_set(mask_az, mask_el, c.masked ? 2 : 0), 1);
         el = c.el;
+        az = c.az;
         show_row(0, 0, 0);
         for (int col = 1; col <= 41; col++) {
             ASSERT_EQ(cell_at(5, col).fg, c.fg) << c.el << " column " << col;

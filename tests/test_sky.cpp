@@ -14,6 +14,7 @@
 #include "console/table/rows.h"
 #include "console/table/sky.h"
 #include "observer/clock.h"
+#include "observer/horizon.h"
 #include "observer/earth.h"
 #include "helpers.h"
 #include "model/constants.h"
@@ -132,7 +133,7 @@ struct Sky : ::testing::Test {
 
 TEST_F(Sky, NothingPastColumn80BelowTheSmallestSize)
 {
-    for (const auto &size : {std::pair<int, int>{80, 25}, {119, 40}, {150, 24}}) {
+    for (const auto &size : {std::pair<int, int>{80, 25}, {119, 39}, {150, 24}}) {
         script_size(size.first, size.second);
         note(0, 90, 45);
         sky_draw(0, 1);
@@ -174,11 +175,13 @@ TEST_F(Sky, RimCirclesZenithAndCompassLetters)
         EXPECT_EQ(char_at(sky_key_col, r), ' ') << r;
 }
 
+// Below the world map's 40 rows, where column 81 shows only the keys of
+// the satellites up (test_map.cpp has it with the map).
 TEST_F(Sky, KeysOnThePlotAndInColumn81)
 {
-    script_size(132, 43);
+    script_size(132, 39);
     layout("home.qth");
-    const sky_plan p = sky_fit(132, 43);
+    const sky_plan p = sky_fit(132, 39);
     const struct {
         double az, el;
     } rows[] = {{10, 20}, {200, -3}, {90, 45}, {300, 80}};
@@ -327,4 +330,25 @@ TEST(Bell, RingsOnlyForARiseWhileWatched)
     bell_note(3, 5, 0);
     EXPECT_EQ(bell_note(3, 5, 1), 0);
     EXPECT_EQ(script_bells() - before, 2);
+}
+
+// The horizon mask is drawn where it stands above the rim, under the keys;
+// without one, nothing of it.
+TEST_F(Sky, TheHorizonMaskAboveTheRim)
+{
+    script_size(132, 43);
+    const sky_plan p = sky_fit(132, 43);
+    const double mask_az[] = {0, 90, 180, 270}, mask_el[] = {0, 30, 0, 0};   // a hill in the east
+    ASSERT_EQ(horizon_set(mask_az, mask_el, 4), 1);
+    note(0, 90, 35);
+    sky_draw(0, 1);
+    const sky_spot hill = sky_project(p, 90, 30), half = sky_project(p, 45, 15), key = sky_project(p, 90, 35);
+    EXPECT_EQ(char_at(hill.col, hill.row), '^');
+    EXPECT_EQ(char_at(half.col, half.row), '^');
+    EXPECT_EQ(char_at(key.col, key.row), '1');
+    const sky_spot west = sky_project(p, 270, 0);
+    EXPECT_EQ(char_at(west.col, west.row), '|');   // the rim where the mask is 0
+    horizon_set(mask_az, mask_el, 0);
+    sky_draw(0, 1);
+    EXPECT_EQ(char_at(half.col, half.row), ' ');
 }

@@ -288,3 +288,26 @@ TEST_F(Station, WhileTheFileHoldsNoGoodRecordRowThreeSaysWhy)
     station_values(&lat, &lon, &h);
     EXPECT_EQ(lat, 51.5);
 }
+
+// --locator instead of a station file: its square's middle at sea level,
+// its text the station's name, nothing asked and no file to follow.
+TEST_F(Station, LocatorInsteadOfAFile)
+{
+    ASSERT_EQ(take_locator("im99SC"), 1);
+    EXPECT_TRUE(locator_given());
+    std::string errors;
+    EXPECT_EQ(select({}, "", &errors), "");
+    EXPECT_EQ(errors, "");
+    EXPECT_STREQ(station, "im99SC");
+    EXPECT_EQ(qth, nullptr);
+    double lat, lon, h;
+    station_values(&lat, &lon, &h);
+    EXPECT_NEAR(lat, 39.1042, 5e-5);
+    EXPECT_NEAR(lon, -0.4583, 5e-5);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(follow_station(qth, 1), nullptr);
+
+    // A malformed one is refused, the reason kept for the message.
+    EXPECT_EQ(take_locator("IM99sz"), 0);
+    EXPECT_STREQ(locator_fault(), "character 6 is 'z', not a letter from A to X");
+}

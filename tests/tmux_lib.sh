@@ -24,6 +24,10 @@ within() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
 cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$work"/
 printf 'keep me\n' > "$work"/temp.dat
 
+# The settings file of the machine's user never reaches the tests: the
+# configuration folder is one of the test's own.
+export XDG_CONFIG_HOME=$work/config
+
 # One server for the whole script, held by a session that never ends: a
 # server left without sessions exits, and a session started while it is
 # going down is lost with it.

@@ -6,13 +6,17 @@
 # a scroll key shows on the screen, a quit key ends the program.
 # With --daemons it starts hamlib's dummy rotator and radio (rotctld and
 # rigctld, -m 1) on free ports of 127.0.0.1, steers and tunes through them
-# (--rotator, --radio) and stops them by their pid at the end.  With
+# (--rotator, --radio) and stops them by their pid at the end; with --vfos
+# as well, rigctld runs with --vfo and the radio tunes two receivers
+# (--radio-vfos Sub,Main), the downlink and the uplink of the followed
+# satellite's transponder (such as --follow RS-44 among the OPTIONS).  With
 # --frames it then watches the program's polls with strace for 5 s and
 # prints the work between two frames' waits, largest and 99th percentile
 # (strace's own cost included, the same with or without the daemons).
-#   usage: tools/bench-paced.sh [--folder DIR] [--size COLSxROWS] [--daemons] [--frames] [BIRDWATCH] [SECONDS] [OPTIONS...]
+#   usage: tools/bench-paced.sh [--folder DIR] [--size COLSxROWS] [--daemons [--vfos]] [--frames] [BIRDWATCH] [SECONDS] [OPTIONS...]
 #   (after tools/test.sh; OPTIONS go to the program, such as --model sgp4;
-#   DIR holds sat-id.dat, keps.dat and home.qth to run on instead of the
+#   DIR holds sat-id.dat, keps.dat and home.qth (and transponders.dat when
+#   it has one) to run on instead of the
 #   example's; the terminal is 80x25 unless --size says otherwise, such as
 #   132x43 for the sky plot)
 set -euo pipefail
@@ -20,8 +24,11 @@ folder=example
 size=80x25
 daemons=0
 frames=0
-while [ "${1:-}" = --folder ] || [ "${1:-}" = --size ] || [ "${1:-}" = --daemons ] || [ "${1:-}" = --frames ]; do
+vfos=0
+while [ "${1:-}" = --folder ] || [ "${1:-}" = --size ] || [ "${1:-}" = --daemons ] || [ "${1:-}" = --frames ] ||
+      [ "${1:-}" = --vfos ]; do
     case $1 in
+        --vfos) vfos=1 ;;
         --folder) folder=$(realpath "$2"); shift ;;
         --size) size=$2; shift ;;
         --daemons) daemons=1 ;;
@@ -42,11 +49,14 @@ trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; tm kill-server 2>/d
 if [ "$daemons" = 1 ]; then
     free_port() { /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
     rot=$(free_port); rotctld -m 1 -T 127.0.0.1 -t "$rot" >/dev/null 2>&1 & pids+=($!)
-    rig=$(free_port); rigctld -m 1 -T 127.0.0.1 -t "$rig" >/dev/null 2>&1 & pids+=($!)
+    vfo_option=(); [ "$vfos" = 1 ] && vfo_option=(--vfo)
+    rig=$(free_port); rigctld -m 1 -T 127.0.0.1 -t "$rig" "${vfo_option[@]}" >/dev/null 2>&1 & pids+=($!)
     sleep 0.5
     options="$options --rotator 127.0.0.1:$rot --radio 127.0.0.1:$rig"
+    [ "$vfos" = 1 ] && options="$options --radio-vfos Sub,Main"
 fi
 cp "$folder"/sat-id.dat "$folder"/keps.dat "$folder"/home.qth "$work"/
+[ -f "$folder"/transponders.dat ] && cp "$folder"/transponders.dat "$work"/
 printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
 chmod +x "$work"/bw
 tm new-session -d -s bench -x "${size%x*}" -y "${size#*x}" "cd '$work' && ./bw $options home.qth 2>/dev/null; sleep 100000"

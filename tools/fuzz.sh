@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target over the catalogue loading (and the propagation
-# of every set it keeps, under both models) with clang and runs
+# of every set it keeps, under both models) and the transponder files' two
+# readers with clang and runs
 # it for a bounded time.   usage: tools/fuzz.sh [SECONDS]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,7 @@ out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -Wall -Wextra -Wshadow -Werror -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     tests/fuzz_load.cpp model/*.cpp observer/*.cpp console/inputs/satlist.cpp console/inputs/catalogue.cpp console/inputs/report.cpp \
+    console/inputs/transponders.cpp console/inputs/folder.cpp \
     -lsimdjson -lexpat -lpugixml -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file;
 # the first example sets as OMM CSV, JSON and XML, with the list.
@@ -18,6 +20,9 @@ cp example/keps.dat "$out/corpus/seed-keps"
 for format in csv json xml; do
     { printf 'ISS 25544 145.8 437.8\nCSS 48274\nHST 20580\0'; cat tests/omm/seed.$format; } > "$out/corpus/seed-$format"
 done
+# The transponder files: the example's, and a SatNOGS list.
+cp example/transponders.dat "$out/corpus/seed-transponders"
+cp tests/transponders/satnogs.json "$out/corpus/seed-satnogs"
 # The files of tests/fuzz: starts like another format's, lone CR line ends,
 # many columns, values cut by a comment, fields out of range, offsets and a
 # leap second in epochs.

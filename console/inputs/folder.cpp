@@ -38,12 +38,13 @@ static int is_file(const char *path)
     return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// $XDG_CONFIG_HOME/birdwatch, or ~/.config/birdwatch when the variable is
-// unset, empty or not an absolute path (the base directory rules ignore a
-// relative one); the home folder from $HOME, else the password file.
-static void config_folder(char *out, int size)
+// The program's folder under a base directory: $VARIABLE/birdwatch, or
+// ~/FALLBACK/birdwatch when the variable is unset, empty or not an
+// absolute path (the base directory rules ignore a relative one); the home
+// folder from $HOME, else the password file.
+static void base_folder(const char *variable, const char *fallback, char *out, int size)
 {
-    const char *base = getenv("XDG_CONFIG_HOME");
+    const char *base = getenv(variable);
     if (base && base[0] == '/') {
         snprintf(out, size, "%s/birdwatch", base);
         return;
@@ -53,7 +54,25 @@ static void config_folder(char *out, int size)
         const passwd *pw = getpwuid(getuid());
         home = pw && pw->pw_dir ? pw->pw_dir : "";
     }
-    snprintf(out, size, "%s/.config/birdwatch", strcmp(home, "/") == 0 ? "" : home);
+    snprintf(out, size, "%s/%s/birdwatch", strcmp(home, "/") == 0 ? "" : home, fallback);
+}
+
+static void config_folder(char *out, int size)
+{
+    base_folder("XDG_CONFIG_HOME", ".config", out, size);
+}
+
+void state_folder(char *out, int size)
+{
+    base_folder("XDG_STATE_HOME", ".local/state", out, size);
+}
+
+const char *settings_path(char *path, int size)
+{
+    char folder[folder_size];
+    config_folder(folder, sizeof folder);
+    int n = snprintf(path, size, "%s/birdwatch.conf", folder);
+    return n >= 0 && n < size ? path : nullptr;
 }
 
 int choose_folder(void)

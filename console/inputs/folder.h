@@ -33,4 +33,14 @@ const char *data_file(const char *name, char *path, int size);
 // of that name; in `path` (`size` bytes).  nullptr when it does not fit.
 const char *find_file(const char *name, char *path, int size);
 
+// The program's state folder, which holds what it keeps of its own between
+// runs (the radio's offsets): $XDG_STATE_HOME/birdwatch, or
+// ~/.local/state/birdwatch when the variable is unset, empty or relative.
+void state_folder(char *out, int size);
+
+// The settings file's path: birdwatch.conf in the configuration folder
+// ($XDG_CONFIG_HOME/birdwatch, as above), in `path`; nullptr when it does
+// not fit.
+const char *settings_path(char *path, int size);
+
 void folder_reset(void);   // back to the state at start, for tests

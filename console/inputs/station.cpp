@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "observer/earth.h"
+#include "observer/locator.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/notice.h"
 #include "console/inputs/report.h"
@@ -28,6 +29,12 @@ static ino_t open_ino;
 static time_t looked;
 
 constexpr double high_station = 9;   // km: higher is a slip of metres for km
+
+// The station --locator gives: its text (the station's name on row 1) and
+// its square's middle, degrees; "" when none was given.
+static char locator_text[station_size];
+static double locator_lat, locator_lon;
+static const char *locator_why;   // why the last value was refused
 
 static const char prompt[] = " \nStation data found in file: ";
 
@@ -201,9 +208,71 @@ FILE *follow_station(FILE *current, time_t now)
     return current;
 }
 
+int take_locator(const char *value)
+{
+    const int n = (int)strlen(value);
+    locator_why = locator_read(value, n, &locator_lat, &locator_lon);
+    if (locator_why) {
+        const char *detail = strstr(locator_why, ": ");   // past the locator's own text
+        locator_why = detail ? detail + 2 : locator_why;
+        return 0;
+    }
+    snprintf(locator_text, sizeof locator_text, "%s", value);
+    return 1;
+}
+
+const char *locator_fault(void)
+{
+    return locator_why;
+}
+
+int locator_given(void)
+{
+    return locator_text[0] != '\0';
+}
+
+int station_file_there(const char *name)
+{
+    char path[path_size];
+    struct stat st;
+    return find_file(name, path, sizeof path) && stat(path, &st) == 0;
+}
+
+const char *station_named(const char *name, double *lat, double *lon, double *h)
+{
+    static char why[2 * station_size + 96];
+    char path[path_size], shown[station_size];
+    printable(name, shown, sizeof shown);
+    if (station_file_there(name) && find_file(name, path, sizeof path)) {
+        FILE *f = fopen(path, "r");
+        const char *fault = !f ? strerror(errno) : isatty(fileno(f)) ? "is a terminal, not a station file" : station_read(f);
+        if (f)
+            fclose(f);
+        if (fault) {
+            snprintf(why, sizeof why, "%s: %s", shown, fault);
+            return why;
+        }
+        station_values(lat, lon, h);
+        return nullptr;
+    }
+    if (const char *fault = locator_read(name, (int)strlen(name), lat, lon)) {
+        const char *detail = strstr(fault, ": ");
+        snprintf(why, sizeof why, "%s: no such station file, nor a locator (%s)", shown, detail ? detail + 2 : fault);
+        return why;
+    }
+    *h = 0;
+    return nullptr;
+}
+
 void select_station(int argc, char **argv, FILE *in, FILE *ask)
 {
     char word[station_size];
+    if (argc < 2 && locator_given()) {
+        // No file to read again: the station stays the locator's square.
+        strcpy(station, locator_text);
+        station_set(locator_lat, locator_lon, 0);
+        return;
+    }
     int ok = argc >= 2 && try_station(argv[1]);
 
     while (!ok) {
@@ -239,4 +308,7 @@ void station_reset(void)
     open_dev = 0;
     open_ino = 0;
     looked = 0;
+    locator_text[0] = '\0';
+    locator_lat = locator_lon = 0;
+    locator_why = nullptr;
 }

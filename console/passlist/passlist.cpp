@@ -10,6 +10,7 @@
 #include "console/inputs/catalogue.h"
 #include "console/inputs/records.h"
 #include "console/inputs/report.h"
+#include "console/inputs/station.h"
 
 int list_passes;
 static int list_hours = default_list_hours;
@@ -182,14 +183,87 @@ void pass_line(char *line, int size, const char *name, const pass_times *pass, c
     snprintf(line, (size_t)size, "%s", text);
 }
 
-// The columns of a record, as the CSV header names them and JSON's keys.
+time_t list_until(time_t from)
+{
+    return from + (time_t)list_hours * 3600;
+}
+
+const char *list_header(void)
+{
+    return header;
+}
+
+// The station column that leads each record of a list of several stations:
+// its title in the text header, its key in CSV and JSON.
+static const char station_title[] = "Station", station_key[] = "station";
+
+// The text's station column: the longest name, and no narrower than its
+// title.
+static int station_column(int station_width)
+{
+    const int title = (int)sizeof station_title - 1;
+    return station_width > title ? station_width : title;
+}
+
+void list_open(FILE *out, const list_layout *layout, int station_width)
+{
+    if (list_format == format_text) {
+        if (station_width > 0)
+            fprintf(out, "%-*s ", station_column(station_width), station_title);
+        fprintf(out, "%s\n", layout->header);
+    } else if (list_format == format_csv) {
+        if (station_width > 0)
+            fprintf(out, "%s,", station_key);
+        for (int c = 0; c < layout->columns; c++)
+            fprintf(out, "%s%s", layout->names[c], c + 1 < layout->columns ? "," : "\n");
+    } else {
+        fputs("[", out);
+    }
+}
+
+void list_record(FILE *out, const list_layout *layout, int station_width, const char *station_name, const char *line,
+                 const char *const *value, int first)
+{
+    char quoted[6 * station_size + 3];
+    if (list_format == format_text) {
+        if (station_width > 0)
+            fprintf(out, "%-*s ", station_column(station_width), station_name);
+        fprintf(out, "%s\n", line);
+        return;
+    }
+    if (list_format == format_csv) {
+        if (station_width > 0)
+            fprintf(out, "%s,", csv_field(station_name, quoted, sizeof quoted));
+        for (int c = 0; c < layout->columns; c++)
+            fprintf(out, "%s%s", c ? "," : "", csv_field(value[c], quoted, sizeof quoted));
+        fputs("\n", out);
+        return;
+    }
+    fputs(first ? "\n  {" : ",\n  {", out);
+    if (station_width > 0)
+        fprintf(out, "\"%s\": %s, ", station_key, json_string(station_name, quoted, sizeof quoted));
+    for (int c = 0; c < layout->columns; c++)
+        fprintf(out, "%s\"%s\": %s", c ? ", " : "", layout->names[c],
+                layout->text[c] ? json_string(value[c], quoted, sizeof quoted) : value[c]);
+    fputs("}", out);
+}
+
+void list_close(FILE *out, long printed)
+{
+    if (list_format == format_json)
+        fputs(printed ? "\n]\n" : "]\n", out);
+    fflush(out);
+}
+
+// The columns of a pass's record, as the CSV header names them and JSON's
+// keys; those whose values are texts, which JSON quotes.
 static const char *const columns[] = {"satellite", "number", "rise", "rise_azimuth", "max_time", "max_elevation",
                                       "max_azimuth", "set", "set_azimuth", "duration_s", "visibility"};
 constexpr int column_count = sizeof columns / sizeof columns[0];
+static const signed char text_column[column_count] = {1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1};
+const list_layout pass_list_layout = {header, columns, text_column, column_count};
 
-// A value in tenths as the text list rounds it ("%.1f" of its tenths); an
-// azimuth of 360.0 is 0.0, as there.
-static const char *tenths_text(double v, int azimuth, char *text, int size)
+const char *tenths_text(double v, int azimuth, char *text, int size)
 {
     long tenths = lround(v * 10);
     if (azimuth && tenths >= 3600)
@@ -198,46 +272,38 @@ static const char *tenths_text(double v, int azimuth, char *text, int size)
     return text;
 }
 
-// Pass `pass` of satellite i as one record of the list's format, `first`
-// when it is the first (the JSON array's comma goes before the others).
-void pass_record(FILE *out, int i, const pass_times *pass, char seen, int first)
+const char *number_text(int i, char *text, int size)
 {
+    snprintf(text, (size_t)size, "%d", (int)list_bird[catalogue_entry(i)].id);
+    return text;
+}
+
+void pass_record(FILE *out, int station_width, const char *station_name, int i, const pass_times *pass, char seen,
+                 int first)
+{
+    char line[line_size] = "", name[name_length + 1], number[16], times[3][utc_text_size], tenths[4][16],
+        length[24], visible[2] = {seen, '\0'};
     if (list_format == format_text) {
-        char line[line_size];
         pass_line(line, sizeof line, bird[i].name, pass, seen);
-        fprintf(out, "%s\n", line);
+        list_record(out, &pass_list_layout, station_width, station_name, line, nullptr, first);
         return;
     }
-    char name[name_length + 1], quoted[6 * name_length + 3], number[16], times[3][utc_text_size],
-        tenths[4][16], length[24], visible[2] = {seen, '\0'};
     plain_name(bird[i].name, name, sizeof name);
-    snprintf(number, sizeof number, "%d", (int)list_bird[catalogue_entry(i)].id);
     snprintf(length, sizeof length, "%ld", (long)(pass->set - pass->rise));
     const char *value[column_count] = {
-        name, number, utc_text(pass->rise, times[0]), tenths_text(pass->rise_az, 1, tenths[0], 16),
-        utc_text(pass->high, times[1]), tenths_text(pass->high_el, 0, tenths[1], 16),
-        tenths_text(pass->high_az, 1, tenths[2], 16), utc_text(pass->set, times[2]),
+        name, number_text(i, number, sizeof number), utc_text(pass->rise, times[0]),
+        tenths_text(pass->rise_az, 1, tenths[0], 16), utc_text(pass->high, times[1]),
+        tenths_text(pass->high_el, 0, tenths[1], 16), tenths_text(pass->high_az, 1, tenths[2], 16),
+        utc_text(pass->set, times[2]),
         // No set azimuth where the model stopped: an empty field, JSON's null.
         pass->lost ? (list_format == format_csv ? "" : "null") : tenths_text(pass->set_az, 1, tenths[3], 16),
         length, visible};
-    // The columns whose values are texts: JSON quotes them.
-    static const signed char text_column[column_count] = {1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1};
-    if (list_format == format_csv) {
-        for (int c = 0; c < column_count; c++)
-            fprintf(out, "%s%s", c ? "," : "", csv_field(value[c], quoted, sizeof quoted));
-        fputs("\n", out);
-        return;
-    }
-    fputs(first ? "\n  {" : ",\n  {", out);
-    for (int c = 0; c < column_count; c++)
-        fprintf(out, "%s\"%s\": %s", c ? ", " : "", columns[c],
-                text_column[c] ? json_string(value[c], quoted, sizeof quoted) : value[c]);
-    fputs("}", out);
+    list_record(out, &pass_list_layout, station_width, station_name, line, value, first);
 }
 
 // The next pass of satellite i from `from` whose highest elevation reaches
 // the least asked for.
-static int next_pass(int i, time_t from, time_t until, pass_times *pass)
+int next_pass(int i, time_t from, time_t until, pass_times *pass)
 {
     while (find_pass(i, from, until, pass)) {
         if (pass->high_el >= min_elevation)
@@ -258,6 +324,35 @@ static const char *bare_name(int i)
     return shown;
 }
 
+int first_pass(int i, time_t from, time_t until, pass_times *pass)
+{
+    if (next_pass(i, from, until, pass))
+        return 1;
+    // No pass because the model gives no position (a set that failed,
+    // decayed): said, as the table's row says it, lest the list be taken
+    // for one of a satellite that never rises.
+    double look_az, look_el;
+    if (!look_at(i, (double)from, &look_az, &look_el))
+        fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
+                "none of its passes is listed\n", bare_name(i));
+    return 0;
+}
+
+void list_pass(FILE *out, int station_width, const char *station_name, int i, const pass_times *pass, long printed)
+{
+    pass_record(out, station_width, station_name, i, pass, pass_seen(i, pass), printed == 0);
+    if (pass->lost) {
+        // The model stopped within the pass (a set that decays): said,
+        // lest its end be taken for a set.
+        char when[24];
+        struct tm t = {};
+        gmtime_r(&pass->set, &t);
+        strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+        fprintf(stderr, "birdwatch: %s: the orbit model gives no position at %s: its pass is listed up to "
+                "there, with no set azimuth\n", bare_name(i), when);
+    }
+}
+
 long print_passes(FILE *out, time_t from)
 {
     // The next pass of each satellite; the earliest is printed and its
@@ -265,24 +360,10 @@ long print_passes(FILE *out, time_t from)
     // without holding more than a pass a satellite.
     static pass_times next[max_birds];
     static signed char pending[max_birds];
-    const time_t until = from + (time_t)list_hours * 3600;
-    if (list_format == format_text)
-        fprintf(out, "%s\n", header);
-    else if (list_format == format_csv)
-        for (int c = 0; c < column_count; c++)
-            fprintf(out, "%s%s", columns[c], c + 1 < column_count ? "," : "\n");
-    else
-        fputs("[", out);
-    for (int i = 0; i < birds; i++) {
-        pending[i] = (signed char)next_pass(i, from, until, &next[i]);
-        // No pass because the model gives no position (a set that failed,
-        // decayed): said, as the table's row says it, lest the list be
-        // taken for one of a satellite that never rises.
-        double look_az, look_el;
-        if (!pending[i] && !look_at(i, (double)from, &look_az, &look_el))
-            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at the start of the list: "
-                    "none of its passes is listed\n", bare_name(i));
-    }
+    const time_t until = list_until(from);
+    list_open(out, &pass_list_layout, 0);
+    for (int i = 0; i < birds; i++)
+        pending[i] = (signed char)first_pass(i, from, until, &next[i]);
     long printed = 0;
     for (;;) {
         int first = -1;
@@ -291,23 +372,11 @@ long print_passes(FILE *out, time_t from)
                 first = i;
         if (first < 0)
             break;
-        pass_record(out, first, &next[first], pass_seen(first, &next[first]), printed == 0);
-        if (next[first].lost) {
-            // The model stopped within the pass (a set that decays): said,
-            // lest its end be taken for a set.
-            char when[24];
-            struct tm t = {};
-            gmtime_r(&next[first].set, &t);
-            strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
-            fprintf(stderr, "birdwatch: %s: the orbit model gives no position at %s: its pass is listed up to "
-                    "there, with no set azimuth\n", bare_name(first), when);
-        }
+        list_pass(out, 0, nullptr, first, &next[first], printed);
         printed++;
         pending[first] = (signed char)next_pass(first, next[first].set, until, &next[first]);
     }
-    if (list_format == format_json)
-        fputs(printed ? "\n]\n" : "]\n", out);
-    fflush(out);
+    list_close(out, printed);
     return printed;
 }
 

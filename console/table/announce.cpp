@@ -9,6 +9,7 @@
 #include "observer/earth.h"
 #include "observer/passes.h"
 #include "control/hooks.h"
+#include "control/pointing.h"   // number_of: the options' one number reader
 #include "control/udp.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/notice.h"
@@ -40,15 +41,10 @@ static long dropped, failed;   // events the program could not run: four were ru
 
 int take_warn(const char *value)
 {
-    int n = 0;
-    for (const char *c = value; *c; c++) {
-        if (*c < '0' || *c > '9' || n > most_warn_minutes)
-            return 0;
-        n = n * 10 + (*c - '0');
-    }
-    if (!*value || n < 1 || n > most_warn_minutes)
+    double n;
+    if (!number_of(value, &n) || n < 1 || n > most_warn_minutes || n != floor(n))
         return 0;
-    warn_minutes = n;
+    warn_minutes = (int)n;
     return 1;
 }
 

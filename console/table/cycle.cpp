@@ -4,6 +4,7 @@
 #include "model/sgp4.h"
 #include "model/thetag.h"
 #include "observer/clock.h"
+#include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/table/announce.h"
@@ -13,6 +14,7 @@
 #include "console/inputs/elements.h"
 #include "console/terminal/conio.h"
 #include "console/table/follow.h"
+#include "console/table/map.h"
 #include "console/table/screen.h"
 #include "console/table/simulated.h"
 #include "console/table/sky.h"
@@ -58,7 +60,7 @@ int track_one(int i, int k, FILE *station_file)
     show_clock();
     // A set that gave no position keeps its initialisation too, so that a
     // page of such rows costs no more than a page of good ones.
-    const int up = observe(element_sets[i], now, station_file, &kept[i]) && el > 0;
+    const int up = observe(element_sets[i], now, station_file, &kept[i]) && horizon_clear(az, el);
     // The row's note first: the row's event (rise or set) and the plot's
     // key read it.
     bell_note(k, i, up);
@@ -98,12 +100,13 @@ static void wait_for_frame(long *last_frame, int offset)
 }
 
 // The table's memory of another moment: what new element sets or a step of
-// the clock make stale (the events, the sky plot's pass, the rows' last
-// states, the followed satellite, the passes' events).
+// the clock make stale (the events, the sky plot's pass, the map's ground
+// track, the rows' last states, the followed satellite, the passes' events).
 static void forget_moments(void)
 {
     forget_events();
     sky_forget();
+    map_forget();
     bell_forget();
     follow_forget();
     announce_forget();
@@ -138,7 +141,9 @@ void track(FILE *station_file)
         for (int i = offset; i < birds && i < offset + page_rows && keycode == 0; i++)
             keycode = track_one(i, i - offset, station_file);
         if (keycode == 0) {
-            sky_draw(offset, birds - offset < page_rows ? birds - offset : page_rows);
+            const int rows = birds - offset < page_rows ? birds - offset : page_rows;
+            sky_draw(offset, rows);
+            map_draw(offset, rows);
             wait_for_frame(&last_frame, offset);
             continue;
         }

@@ -10,9 +10,11 @@
 #include "model/thetag.h"
 #include "observer/clock.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/look.h"
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
+#include "console/inputs/transponders.h"
 #include "console/table/path.h"
 
 constexpr int given_size = 64;
@@ -103,7 +105,7 @@ static void scan(time_t b)
     last_scan = b;
     for (int i = 0; i < birds; i++) {
         double a, e;
-        int up = look_at(i, (double)b, &a, &e) && e > 0;
+        int up = look_at(i, (double)b, &a, &e) && horizon_clear(a, e);
         if (!scanned)
             up_seen[i] = -1;
         if (up && up_seen[i] == 0) {
@@ -158,6 +160,16 @@ int choose_followed(const follow_view &v, int keep)
     return best;
 }
 
+// Satellite i to the control: its frequencies and its transponders.
+static void hand_over(int i)
+{
+    control_follow(i, bird[i].name, freq[i] * mhz, uplink[i] * mhz);
+    transponder list[transponders_per_satellite];
+    int e = catalogue_entry(i);
+    int n = transponders_of(bird[i].name, e >= 0 ? list_bird[e].id : 0, list, transponders_per_satellite);
+    control_transponders(list, n);
+}
+
 void follow_forget(void)
 {
     follow_known();
@@ -173,7 +185,7 @@ void follow_forget(void)
         if (strcmp(bird[i].name, followed_name) == 0)
             current = i;
     if (current >= 0)
-        control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
+        hand_over(current);
 }
 
 void follow_step(timespec now)
@@ -204,7 +216,7 @@ void follow_step(timespec now)
         current = chosen;
         if (current >= 0) {
             snprintf(followed_name, sizeof followed_name, "%s", bird[current].name);
-            control_follow(current, bird[current].name, freq[current] * mhz, uplink[current] * mhz);
+            hand_over(current);
         } else {
             control_follow(-1, "", 0, 0);
         }
@@ -223,7 +235,7 @@ void follow_step(timespec now)
         double t = (double)b + (double)now.tv_nsec / 1e9;
         double a, e, rate, a2, e2, rate2;
         if (look_now(current, t + rate_span_s, &a2, &e2, &rate2) && look_now(current, t, &a, &e, &rate))
-            control_where({t, e > 0, a, e, rate, (rate2 - rate) / rate_span_s});
+            control_where({t, horizon_clear(a, e), a, e, rate, (rate2 - rate) / rate_span_s});
         else
             control_no_position();
     }

@@ -1,6 +1,7 @@
 #include "console/table/path.h"
 
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/passes.h"
 
 constexpr time_t retry_s = 3600;   // a search that found no pass, again after this
@@ -25,7 +26,7 @@ static int pass_times_of(int i, time_t b, time_t *rise, time_t *set)
     double a, e;
     if (!look_at(i, (double)b, &a, &e))
         return 0;
-    if (e > 0)
+    if (horizon_clear(a, e))
         *rise = find_rise_before(i, b);
     else if (!find_event(i, b, 1, rise))
         return 0;

@@ -2,9 +2,9 @@
 
 #include "model/constants.h"
 
-static row_state rows[page_rows] = {{-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
-                                    {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0},
-                                    {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 0}};
+static row_state rows[page_rows] = {{-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0},
+                                    {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0},
+                                    {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0}};
 static signed char entry_up[max_birds];   // by catalogue entry: up at its last computation
 
 int row_note(int k, int i, int up)
@@ -15,7 +15,7 @@ int row_note(int k, int i, int up)
         entry_up[i] = (signed char)(up != 0);
     row_state &r = rows[k];
     const int rose = r.of == i && !r.up && up;
-    r = {i, (signed char)(up != 0), az, el};
+    r = {i, (signed char)(up != 0), az, el, (signed char)(orbit_error == 0), satlat, satlon};
     return rose;
 }
 
@@ -38,7 +38,7 @@ void rows_forget(void)
 void rows_reset(void)
 {
     for (row_state &r : rows)
-        r = {-1, 0, 0, 0};
+        r = {-1, 0, 0, 0, 0, 0, 0};
     for (auto &u : entry_up)
         u = 0;
 }

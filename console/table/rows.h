@@ -9,11 +9,14 @@ struct row_state {
     int of;              // the catalogue entry computed there, -1 none yet
     signed char up;      // it was above the horizon
     double az, el;       // degrees, as the row showed them
+    signed char placed;  // the model gave a position (else up is 0 and lat, lon are stale)
+    double lat, lon;     // its subsatellite point (satlat, satlon), degrees
 };
 
 // The table computed catalogue entry i on page row k (0 to 11) and found it
 // above the horizon (`up` non-zero) or not; its azimuth and elevation are
-// taken from the row's values (az, el).  Returns 1 when the same satellite
+// taken from the row's values (az, el), its subsatellite point from satlat
+// and satlon, and whether it has a position at all from orbit_error.  Returns 1 when the same satellite
 // was down at the row's last computation and is up now: it has risen while
 // the program watched.  A satellite up at its row's first computation, or
 // brought onto the row by a scroll, has not.

@@ -9,6 +9,8 @@
 #include "model/constants.h"
 #include "observer/doppler.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
+#include "observer/locator.h"
 #include "observer/passes.h"
 #include "console/table/events.h"
 #include "console/inputs/catalogue.h"
@@ -27,6 +29,7 @@ constexpr int number_size = 16;       // a number of the table and its end
 constexpr int name_cols = 40;         // row 1: the station's name, centred over columns 1 to 40
 constexpr int name_centre = 20;
 constexpr int coordinates_left = 42;  // row 1: the station's coordinates from here
+constexpr int locator_left = table_cols - locator_shown + 1;   // row 1: its locator, to column 80
 constexpr int notice_row = 3;         // what the program has to say while it tracks
 constexpr int header_row = 4;
 constexpr int right_left = 42;        // the first column of the values right of the table
@@ -160,7 +163,7 @@ static void event_text(int i, time_t now, char *out, int width)
     out[0] = '\0';
     if (!known_event(i, now, &found, &at))
         return;
-    const char *kind = el > 0 ? "LOS" : "AOS";
+    const char *kind = horizon_clear(az, el) ? "LOS" : "AOS";
     if (!found) {
         snprintf(out, (size_t)width + 1, "%s --:--:--", kind);
         return;
@@ -262,10 +265,10 @@ static void show_name(const char *station)
     cprintf("%.*s", name_cols, shown);
 }
 
-// Row 1, columns 42 to 80: the station in use, latitude with N or S,
-// longitude from -180 to 180 with E or W, height in km.  Each keeps its
-// first column blank; a terminal too narrow for one of them, with its letter
-// or unit, shows none of it.
+// Row 1, columns 42 to 74: the station in use, latitude with N or S,
+// longitude from -180 to 180 with E or W, height in km (the locator follows
+// in 75 to 80).  Each keeps its first column blank; a terminal too narrow
+// for one of them, with its letter or unit, shows none of it.
 static const int coordinate_ends[] = {51, 63, 74};   // the last columns of latitude, longitude, height
 
 static void show_coordinates(double lat, double lon, double h)
@@ -292,6 +295,19 @@ static void show_coordinates(double lat, double lon, double h)
     cprintf("%-*.*s", right_width, right_width, line);
 }
 
+// Row 1, columns 75 to 80: the station's 6-character locator, shown whole
+// or not at all.
+static void show_locator(double lat, double lon)
+{
+    char text[locator_shown + 1];
+    locator_of(lat, lon, text);
+    if (shown_cols() < table_cols)
+        return;
+    normvideo();
+    window(locator_left, 1, table_cols, 1);
+    cprintf("%s", text);
+}
+
 // Row 3: the run-time message that stands first, cut at column 80.
 static void show_notice(void)
 {
@@ -306,7 +322,7 @@ void show_changes(void)
 {
     int cols, rows;
     console_size(&cols, &rows);
-    const int resized = cols != drawn_cols;
+    const int resized = cols != drawn_cols;   // row 1's coordinates and locator may now fit, or no longer
     if (!drawn || resized) {
         char line[line_size];
         right_part(line, cols, -1, 0);
@@ -327,6 +343,7 @@ void show_changes(void)
         double lat, lon, h;
         station_values(&lat, &lon, &h);
         show_coordinates(lat, lon, h);
+        show_locator(lat, lon);
         drawn_station = station_version();
     }
     drawn = 1;
@@ -397,7 +414,7 @@ void show_row(int i, int k, time_t now)
     }
     char parts[parts_size];
 
-    if (el > 0) {
+    if (horizon_clear(az, el)) {
         textcolor(black);
         textbackground(light_grey);
     } else {
@@ -479,6 +496,8 @@ void keep_page_full(int *offset, int count)
 
 int handle_key(int keycode, int *offset, int count)
 {
+    if (control_key(keycode))
+        return 0;
     int end = 1;
     for (const auto &s : scroll_keys)
         if (keycode == s.code) {

@@ -1,11 +1,10 @@
 #include "console/table/simulated.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "observer/clock.h"
+#include "control/pointing.h"   // number_of: the options' one number reader
 #include "console/terminal/conio.h"
 
 constexpr int banner_column = 35;   // row 2, right of the clock line
@@ -27,16 +26,8 @@ int take_at(const char *value)
 
 int take_speed(const char *value)
 {
-    // A plain decimal number: no sign, blank or hexadecimal form.
-    if ((*value < '0' || *value > '9') && *value != '.')
-        return 0;
-    for (const char *c = value; *c; c++)
-        if (*c == 'x' || *c == 'X' || *c == 'p' || *c == 'P')
-            return 0;
-    char *end;
-    errno = 0;
-    const double n = strtod(value, &end);
-    if (*end || errno || !std::isfinite(n) || n <= 0 || n > most_speed)
+    double n;
+    if (!number_of(value, &n) || !(n > 0) || n > most_speed)
         return 0;
     speed = n;
     given = 1;

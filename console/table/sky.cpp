@@ -5,8 +5,10 @@
 #include "control/control.h"
 #include "model/constants.h"
 #include "observer/clock.h"
+#include "observer/horizon.h"
 #include "console/terminal/cells.h"
 #include "console/terminal/conio.h"
+#include "console/table/map.h"
 #include "console/table/path.h"
 #include "console/table/rows.h"
 #include "console/table/screen.h"
@@ -15,10 +17,11 @@ constexpr int compass_gap = 1;   // blanks between the rim and a letter, and pas
 
 // What the plot draws, each kind in its colours; where marks share a cell
 // the later kind in this order wins.
-enum mark { mark_blank, mark_circle, mark_compass, mark_pass, mark_rotator, mark_key, marks };
+enum mark { mark_blank, mark_circle, mark_mask, mark_compass, mark_pass, mark_rotator, mark_key, marks };
 static const cell mark_look[marks] = {
     {' ', default_colour, default_colour},
     {'-', default_colour, default_colour},
+    {'^', 10, default_colour},   // light green: the horizon mask
     {'N', 15, default_colour},   // bright white
     {'.', 14, default_colour},   // yellow
     {'#', 12, default_colour},   // light red
@@ -38,9 +41,15 @@ static const struct {
 } compass[] = {{'N', 0, -1}, {'E', 1, 0}, {'S', 0, 1}, {'W', -1, 0}};
 
 
-// The plot without the satellites, for the plan it was made for.
+// The plot without the satellites, for the plan and the horizon mask it
+// was made for.
 static cell back[grid_rows][grid_cols];
 static sky_plan back_plan;
+static unsigned back_mask;   // horizon_version() of back
+
+// The mask's line is sampled this often (degrees of azimuth), finer than
+// a cell of the largest plot.
+constexpr double mask_step = 0.25;
 
 sky_plan sky_fit(int cols, int rows)
 {
@@ -79,9 +88,7 @@ static cell look_of(mark m, char ch)
     return c;
 }
 
-// The followed satellite: the station control's, or else the page's first
-// row.
-static int followed(int offset)
+int sky_followed(int offset)
 {
     int i = control_followed();
     return i >= 0 ? i : offset;
@@ -136,6 +143,16 @@ static void make_back(const sky_plan &plan)
             c = mark_look[mark_blank];
     for (double e : circles)
         make_circle(plan, e);
+    // The horizon mask where it stands above the rim; a wall (two points
+    // at one azimuth) stands as its two ends.
+    if (horizon_points() > 0)
+        for (double a = 0; a < 360; a += mask_step) {
+            const double e = horizon_floor(a);
+            if (e <= 0)
+                continue;
+            const sky_spot p = sky_project(plan, a, e);
+            back[p.row - 1][p.col - 1] = mark_look[mark_mask];
+        }
     back[plan.cy - 1][plan.cx - 1] = look_of(mark_circle, '+');
     for (const auto &c : compass) {
         int col = plan.cx + c.east * (plan.rx + compass_gap + 1);
@@ -143,6 +160,7 @@ static void make_back(const sky_plan &plan)
         back[row - 1][col - 1] = look_of(mark_compass, c.letter);
     }
     back_plan = plan;
+    back_mask = horizon_version();
 }
 
 static int same_plan(const sky_plan &a, const sky_plan &b)
@@ -156,10 +174,11 @@ void sky_note(int k)
         return;
     int cols, rows;
     grid_size(&cols, &rows);
-    if (sky_fit(cols, rows).ry == 0)
+    const int every = map_every_key(cols, rows);
+    if (sky_fit(cols, rows).ry == 0 && !every)
         return;
     cell c = mark_look[mark_blank];
-    if (row_last(k).up) {
+    if (row_last(k).up || every) {
         // In the row's own colours, those of its last column.
         c = console_row(first_row + k - 1)[screen_cols - 1];
         c.ch = sky_key(k);
@@ -172,17 +191,18 @@ void sky_draw(int offset, int rows)
     int term_cols, term_rows;
     grid_size(&term_cols, &term_rows);
     sky_plan plan = sky_fit(term_cols, term_rows);
+    // The page's rows without a satellite (fewer sets than before) have no key.
+    if (plan.ry > 0 || map_every_key(term_cols, term_rows))
+        for (int k = rows; k < page_rows; k++)
+            put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
     if (plan.ry == 0)
         return;
-    if (!same_plan(plan, back_plan))
+    if (!same_plan(plan, back_plan) || back_mask != horizon_version())
         make_back(plan);
     for (int r = 1; r <= term_rows; r++)
         for (int c = sky_left; c <= term_cols; c++)
             put_cell(c, r, back[r - 1][c - 1]);
-    // The page's rows without a satellite (fewer sets than before) have no key.
-    for (int k = rows; k < page_rows; k++)
-        put_cell(sky_key_col, first_row + k, mark_look[mark_blank]);
-    if (const pass_plan *pass = path_of(followed(offset), wall_seconds()))
+    if (const pass_plan *pass = path_of(sky_followed(offset), wall_seconds()))
         for (int s = 0; s < pass->samples; s++) {
             sky_spot p = sky_project(plan, pass->az[s], pass->el[s]);
             put_cell(p.col, p.row, mark_look[mark_pass]);
@@ -215,7 +235,7 @@ int sky_search(int offset, time_t now)
     grid_size(&cols, &rows);
     if (sky_fit(cols, rows).ry == 0)
         return 0;
-    return path_update(followed(offset), now);
+    return path_update(sky_followed(offset), now);
 }
 
 void sky_reset(void)
@@ -224,4 +244,5 @@ void sky_reset(void)
         for (cell &c : row)
             c = {};
     back_plan = {};
+    back_mask = 0;
 }

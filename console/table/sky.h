@@ -35,8 +35,13 @@ sky_spot sky_project(const sky_plan &plan, double azimuth, double elevation);
 // The key of page row k (0 to 11): 1 to 9, then A, B, C.
 char sky_key(int k);
 
+// The followed satellite, whose pass the plot and whose ground track the
+// map draw: the station control's, or else the page's first row (`offset`).
+int sky_followed(int offset);
+
 // Page row k (0 to 11) was computed and noted (row_note): while the plot
-// shows, column 81 of the row shows its key when it is up, else a blank.
+// shows, column 81 of the row shows its key when it is up, else a blank;
+// while the map shows beside the table (map_every_key), its key always.
 void sky_note(int k);
 // Draws the plot for the page from `offset` (`rows` satellites) on the grid
 // in use, when the terminal is large enough: circles, the followed

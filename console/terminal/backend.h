@@ -38,6 +38,10 @@ int term_key(int wait_ms, int codes[term_codes]);
 void term_size(int *cols, int *rows);
 // The signal that asked the program to end, 0 when none did.
 int term_signal(void);
+// Whether the terminal takes UTF-8, as the locale's character set
+// (LC_CTYPE, set from the environment at start) says: then cells beyond
+// ASCII are painted as the code points they hold.
+int term_unicode(void);
 
 // Descriptors other than the terminal's that every wait for a key watches in
 // the same poll, so that their work is done within the frame's wait and never

@@ -11,8 +11,14 @@ constexpr int grid_cols = 320;
 constexpr int grid_rows = 100;
 constexpr int default_colour = -1;   // the terminal's own colour at start
 
+constexpr int night_colour = 8;   // dark grey: the one background past 7, the world map's night
+
+// A cell holds a code point: the console's text puts its bytes there, shown
+// when they are printable ASCII; the world map puts Braille patterns
+// (U+2800 to U+28FF) as well, which a terminal that is not UTF-8 does not
+// get.
 struct cell {
-    char ch;
+    char32_t ch;
     signed char fg;   // 0 to 15, or default_colour
-    signed char bg;   // 0 to 7, or default_colour
+    signed char bg;   // 0 to 7, night_colour, or default_colour
 };

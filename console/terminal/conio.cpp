@@ -94,6 +94,11 @@ void put_cell(int col, int row, cell c)
         screen[row - 1][col - 1] = c;
 }
 
+int console_unicode(void)
+{
+    return opened && term_unicode();
+}
+
 void console_bell(void)
 {
     if (opened)
@@ -125,7 +130,7 @@ void clrscr(void)
 void cputs(const char *text)
 {
     for (const char *s = text; *s && cur_y <= win_bottom; s++) {
-        screen[cur_y - 1][cur_x - 1] = cell{*s, fg, bg};
+        screen[cur_y - 1][cur_x - 1] = cell{(unsigned char)*s, fg, bg};
         if (++cur_x > win_right) {
             cur_x = win_left;
             cur_y++;

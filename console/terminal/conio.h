@@ -33,6 +33,9 @@ void console_size(int *cols, int *rows);
 void put_cell(int col, int row, cell c);
 // Row 0 to grid_rows - 1 of the grid, grid_cols cells, as drawn so far.
 const cell *console_row(int row);
+// Whether the terminal shows code points beyond ASCII (backend.h's
+// term_unicode); 0 without a terminal.
+int console_unicode(void);
 // Rings the terminal's bell.
 void console_bell(void);
 int kbhit(void);

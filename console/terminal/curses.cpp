@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -18,6 +19,8 @@
 // Before term.h, whose terminfo capability macros take the name set_clock.
 #include "observer/clock.h"
 
+// ncursesw's wide-character calls, for the cells beyond ASCII.
+#define NCURSES_WIDECHAR 1
 #include <ncurses.h>
 #include <term.h>
 
@@ -47,9 +50,10 @@ static const short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COL
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 // Colour pairs, made as each (foreground, background) is first used; index 0
 // of each dimension is the default colour.
-static short pair_of[17][9];
+static short pair_of[17][10];
 static short next_pair = 1;
 static int own_defaults;   // the terminal lets its default colours be named
+static int utf8 = -1;      // the locale's character set is UTF-8; -1 not looked at yet
 
 static const struct {
     int key;
@@ -426,7 +430,7 @@ static attr_t attributes(const cell &c)
     int fg = c.fg, bg = c.bg;
     if (!has_colors()) {
         attr_t a = fg >= 8 ? A_BOLD : A_NORMAL;
-        return bg == 7 ? a | A_REVERSE : a;
+        return bg == 7 ? a | A_REVERSE : bg == night_colour ? a | A_DIM : a;
     }
     attr_t a = A_NORMAL;
     short f = -1, b = -1;
@@ -440,7 +444,11 @@ static attr_t attributes(const cell &c)
         }
     }
     if (bg >= 0)
-        b = ansi_of_pc[bg];
+        b = ansi_of_pc[bg & 7];
+    // The night's dark grey, where the terminal has it; blue where it has
+    // only the eight colours.
+    if (bg == night_colour)
+        b = COLORS >= 16 ? (short)(COLOR_BLACK + 8) : COLOR_BLUE;
     if (!own_defaults) {   // then the usual light on dark stands in for them
         f = f < 0 ? COLOR_WHITE : f;
         b = b < 0 ? COLOR_BLACK : b;
@@ -456,6 +464,32 @@ static attr_t attributes(const cell &c)
 static int same(const cell &a, const cell &b)
 {
     return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+}
+
+int term_unicode(void)
+{
+    if (utf8 < 0)
+        utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return utf8;
+}
+
+// One cell at row r, column c (0-based): printable ASCII as it is, a code
+// point past Latin-1 (the map's) as a wide character on a UTF-8 terminal,
+// anything else as '?'.
+static void put_one(int r, int c, const cell &cl)
+{
+    char32_t ch = cl.ch;
+    attr_t a = attributes(cl);
+    if (ch >= 0x100 && term_unicode()) {
+        const wchar_t text[2] = {(wchar_t)ch, L'\0'};
+        cchar_t wide;
+        setcchar(&wide, text, a & ~A_COLOR, (short)PAIR_NUMBER(a), nullptr);
+        mvadd_wch(r, c, &wide);
+        return;
+    }
+    if (ch < ' ' || ch > '~')
+        ch = '?';
+    mvaddch(r, c, (chtype)ch | a);
 }
 
 // The terminal's size as it is now, for ncurses: a resize while the shell
@@ -498,10 +532,7 @@ static void paint(void)
         for (int c = 0; c < cols; c++) {
             if (same(row[c], painted[r][c]))
                 continue;
-            unsigned char ch = (unsigned char)row[c].ch;
-            if (ch < ' ' || ch > '~')
-                ch = '?';
-            mvaddch(r, c, ch | attributes(row[c]));
+            put_one(r, c, row[c]);
             painted[r][c] = row[c];
         }
     }
