@@ -4,9 +4,12 @@
 # of its own: the median wall time (of the whole process, its start
 # included) and peak memory of ROUNDS rounds, beside the
 # file's reading alone and simdjson's and pugixml's own reading of the JSON
-# and XML (build/load_once).  With OTHER, another build's load_once (an
-# older version's, say) loads the same files in the same rounds.
-#   usage: tools/bench-load.sh [--records N] [--rounds ROUNDS] [OTHER]   (after tools/test.sh)
+# and XML (build/load_once); then the first frame of the real program on
+# each file in tmux: from its start to the first satellite's row on the
+# screen (tmux's own capture included, some milliseconds).  With OTHER,
+# another build's load_once (an older version's, say) loads the same files
+# in the same rounds, and with OTHER_PROGRAM its program starts on them.
+#   usage: tools/bench-load.sh [--records N] [--rounds ROUNDS] [OTHER [OTHER_PROGRAM]]   (after tools/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=30000 rounds=5
@@ -19,11 +22,15 @@ while [ $# -gt 0 ]; do
 done
 ours=$(realpath build/load_once)
 other=${1:+$(realpath "$1")}
+other_program=${2:+$(realpath "$2")}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+sock=birdwatch-load-$$
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 for f in tle csv json xml; do
     mkdir "$work/$f"
     /usr/bin/python3 tools/make-catalogue.py "$f" "$records" "$work/$f"
+    cp example/home.qth "$work/$f/"
 done
 # Each case: a label, then the command; run in turn, round after round.
 cases=()
@@ -51,4 +58,29 @@ for k in "${!cases[@]}"; do
 done
 for f in csv json xml; do
     printf '%-20s %21.1f\n' "file $f MB" "$(du -k "$work/$f/keps.$f" | awk '{ print $1 / 1024 }')"
+done
+
+# The first frame: the program started in a fresh tmux pane, until row 5
+# shows the list's first satellite (SAT 1, as make-catalogue.py names it).
+first_frame() {
+    local bin=$1 f=$2 start end
+    tm kill-server 2>/dev/null || true
+    start=$(date +%s%N)
+    tm new-session -d -s load -x 80 -y 25 "cd '$work/$f' && HOME='$work/$f' '$bin' -e keps.$f home.qth 2>/dev/null; sleep 100000"
+    until tm capture-pane -t load -p 2>/dev/null | sed -n 5p | grep -q '^SAT'; do
+        [ $(( $(date +%s%N) - start )) -gt 20000000000 ] && break
+    done
+    end=$(date +%s%N)
+    tm kill-server 2>/dev/null || true
+    echo $(((end - start) / 1000))
+}
+programs=("$(realpath build/birdwatch)")
+labels=(program)
+[ -n "$other_program" ] && programs+=("$other_program") && labels+=(other)
+for f in tle csv json xml; do
+    for k in "${!programs[@]}"; do
+        for ((r = 0; r < rounds; r++)); do
+            first_frame "${programs[$k]}" "$f"
+        done | median | awk -v label="first frame $f ${labels[$k]}" '{ printf "%-26s %4.1f ms\n", label, $1 / 1000 }'
+    done
 done
