@@ -3,23 +3,22 @@
 // with body/segment/metadata (OBJECT_NAME, OBJECT_ID), body/segment/data/
 // meanElements (EPOCH and the six elements) and body/segment/data/
 // tleParameters (EPHEMERIS_TYPE, NORAD_CAT_ID, BSTAR, MEAN_MOTION_DOT,
-// MEAN_MOTION_DDOT, ...).  Read as a stream by libexpat, which keeps no
-// tree: the columns' text is taken where it lies in the file, between the
-// tags that expat reports.  A file expat refuses (or one that declares
-// entities of its own) is parsed again whole by pugixml, whose reading, and
-// words for a fault, stand: expat is the stricter of the two.  Only this
-// file knows either library.
+// MEAN_MOTION_DDOT, ...).  Parsed by pugixml with its minimal options, one
+// message at a time: a tree of the whole file takes some four times its
+// size, one message's a few kilobytes.  A file whose messages cannot be
+// told apart so plainly (a document type, comments, sections or another
+// element among them, a fault) is parsed whole, as the one reading whose
+// records and words for a fault stand.  Only this file knows pugixml.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include <expat.h>
 #include <pugixml.hpp>
 
 #include "model/omm.h"
 
 constexpr int fault_size = 160;
-constexpr int xml_piece = 1 << 16;   // bytes handed to expat at a time
 
 // The parts of a segment, and the columns each holds in the order
 // CelesTrak writes them, so that each is found a step after the last.
@@ -74,7 +73,45 @@ static int line_at(const char *data, size_t size, ptrdiff_t offset)
     return line;
 }
 
-// The whole file as a tree: for a file the stream reader refused.
+// The columns of one message, from the tree.
+static void read_message(pugi::xml_node omm, omm_record *r)
+{
+    pugi::xml_node segment = child(child(omm, "body"), "segment");
+    pugi::xml_node data_node = child(segment, "data");
+    const pugi::xml_node part_node[parts] = {child(segment, "metadata"), child(data_node, "meanElements"),
+                                             child(data_node, "tleParameters")};
+    for (int p = 0; p < parts; p++) {
+        pugi::xml_node after = part_node[p].first_child();
+        for (const signed char *c = columns_of[p]; *c >= 0; c++) {
+            pugi::xml_node n = element(part_node[p], &after, *c);
+            omm_value &v = r->value[*c];
+            if (!n) {
+                v.kind = omm_absent;
+                continue;
+            }
+            // One piece of text, or none: text cut by a comment, an
+            // element or an instruction (which the parse leaves out,
+            // splitting the text around it) is no value.
+            pugi::xml_node inside = n.first_child();
+            if (inside && (inside.type() != pugi::node_pcdata || inside.next_sibling())) {
+                v.kind = omm_pieces;
+                continue;
+            }
+            // Blanks and line ends around the text are layout.
+            const char *text = n.child_value();
+            while (blank(*text))
+                text++;
+            size_t n_text = strlen(text);
+            while (n_text > 0 && blank(text[n_text - 1]))
+                n_text--;
+            v.text = text;
+            v.length = (int)n_text;
+            v.kind = omm_text;
+        }
+    }
+}
+
+// The whole file as one tree.
 static int read_tree(char *data, size_t size, const omm_handler *to)
 {
     // Parsed where it lies, without a copy of the text, and without the work
@@ -95,39 +132,7 @@ static int read_tree(char *data, size_t size, const omm_handler *to)
     if (!messages)
         messages = doc;
     for (pugi::xml_node omm = child(messages, "omm"); omm; omm = from_on(omm.next_sibling(), "omm")) {
-        pugi::xml_node segment = child(child(omm, "body"), "segment");
-        pugi::xml_node data_node = child(segment, "data");
-        const pugi::xml_node part_node[parts] = {child(segment, "metadata"), child(data_node, "meanElements"),
-                                                 child(data_node, "tleParameters")};
-        for (int p = 0; p < parts; p++) {
-            pugi::xml_node after = part_node[p].first_child();
-            for (const signed char *c = columns_of[p]; *c >= 0; c++) {
-                pugi::xml_node n = element(part_node[p], &after, *c);
-                omm_value &v = r.value[*c];
-                if (!n) {
-                    v.kind = omm_absent;
-                    continue;
-                }
-                // One piece of text, or none: text cut by a comment, an
-                // element or an instruction (which the parse leaves out,
-                // splitting the text around it) is no value.
-                pugi::xml_node inside = n.first_child();
-                if (inside && (inside.type() != pugi::node_pcdata || inside.next_sibling())) {
-                    v.kind = omm_pieces;
-                    continue;
-                }
-                // Blanks and line ends around the text are layout.
-                const char *text = n.child_value();
-                while (blank(*text))
-                    text++;
-                size_t n_text = strlen(text);
-                while (n_text > 0 && blank(text[n_text - 1]))
-                    n_text--;
-                v.text = text;
-                v.length = (int)n_text;
-                v.kind = omm_text;
-            }
-        }
+        read_message(omm, &r);
         if (omm_wanted(to, &r))
             to->record(&r);
         records++;
@@ -135,262 +140,140 @@ static int read_tree(char *data, size_t size, const omm_handler *to)
     return records;
 }
 
-// The stream reader's state: where it is in the file's elements, the
-// columns found in the message being read, the records kept.
-struct found_column {
-    int column;
-    int ordinal;   // among the elements of its part
-    omm_value value;
+
+static const char *after_blanks(const char *p, const char *end)
+{
+    while (p < end && blank(*p))
+        p++;
+    return p;
+}
+
+// Past the first `mark` from p on, or nullptr.
+static const char *past(const char *p, const char *end, const char *mark)
+{
+    const size_t n = strlen(mark);
+    const void *at = memmem(p, (size_t)(end - p), mark, n);
+    return at ? static_cast<const char *>(at) + n : nullptr;
+}
+
+// Past a tag's closing '>' from p on (quoted values may hold one), or nullptr.
+static const char *tag_end(const char *p, const char *end)
+{
+    for (char quote = 0; p < end; p++) {
+        if (quote)
+            quote = *p == quote ? 0 : quote;
+        else if (*p == '"' || *p == '\'')
+            quote = *p;
+        else if (*p == '>')
+            return p + 1;
+    }
+    return nullptr;
+}
+
+// Past the declaration, instructions, comments and blanks from p on (where
+// the plain form allows them: before and after the root).
+static const char *past_misc(const char *p, const char *end)
+{
+    for (;;) {
+        p = after_blanks(p, end);
+        const char *next = nullptr;
+        if (end - p >= 4 && memcmp(p, "<!--", 4) == 0)
+            next = past(p + 4, end, "-->");
+        else if (end - p >= 2 && memcmp(p, "<?", 2) == 0)
+            next = past(p + 2, end, "?>");
+        if (!next)
+            return p;
+        p = next;
+    }
+}
+
+// Whether `name` opens at p, as a start tag's name.
+static int opens(const char *p, const char *end, const char *name)
+{
+    const size_t n = strlen(name);
+    return (size_t)(end - p) > n + 1 && p[0] == '<' && memcmp(p + 1, name, n) == 0 &&
+           (blank(p[n + 1]) || p[n + 1] == '>');
+}
+
+// A record kept until the whole file has read, its texts in `texts` (by
+// offset: the buffer grows).
+struct kept_record {
+    omm_record r;
+    size_t at[omm_columns];
 };
-struct stream {
-    XML_Parser parser;
-    const char *data;
-    const omm_handler *to;
-    int depth;                 // of the element open, the root's 1
-    int omm_depth;             // the messages': 2 under <ndm>, 1 alone
-    int in_omm, in_body, in_segment, in_data;   // the depth of each (the first of its name), or 0
-    int had_body, had_segment, had_metadata, had_data, had_part[parts];
-    int part, part_depth, ordinal;              // the part open (or -1), its depth, its elements so far
-    int column, column_depth;                   // the column element open (or -1)
-    int pieces, texts;                          // in it: cut by an element; text runs not blank
-    ptrdiff_t run_from;                         // where its text run began; -1 within a CDATA section
-    const char *text;
-    int length;
-    int refused;                                // entities declared: the tree's reading is taken
-    std::vector<found_column> found;
-    std::vector<omm_record> kept;
-    int records;
-};
 
-static ptrdiff_t here(stream *s)
+// The plain form, one message at a time: an <ndm> holding only <omm>
+// messages and blanks, each message without a comment, an instruction, a
+// section or a message inside it, the file before and after the <ndm> only
+// a declaration, instructions, comments and blanks.  Each message is parsed
+// from a copy, so that the file stays as it was for a reading whole.
+// Returns 0 when the file is not of that form or a message does not parse,
+// having handed on nothing.
+static int read_messages(const char *data, size_t size, const omm_handler *to, int *records)
 {
-    return (ptrdiff_t)XML_GetCurrentByteIndex(s->parser);
-}
-
-static ptrdiff_t past_here(stream *s)
-{
-    return here(s) + XML_GetCurrentByteCount(s->parser);
-}
-
-// The text from the column's last markup to `to`: a run that is not blank
-// counts (pugixml leaves blank ones out).
-static void end_run(stream *s, ptrdiff_t to)
-{
-    if (s->column < 0 || s->depth != s->column_depth || s->run_from < 0)
-        return;
-    const char *a = s->data + s->run_from, *b = s->data + to;
-    while (a < b && blank(*a))
-        a++;
-    while (b > a && blank(b[-1]))
-        b--;
-    if (a < b && s->texts++ == 0) {
-        s->text = a;
-        s->length = (int)(b - a);
-    }
-}
-
-// The part an element of `name` opens at this depth, or -1.
-static int part_named(stream *s, const char *name)
-{
-    const int d = s->depth - s->in_omm;   // 1: body, 2: segment, 3: metadata or data, 4: data's parts
-    if (d == 3 && s->in_segment && !s->had_metadata && strcmp(name, "metadata") == 0)
-        return s->had_metadata = 1, metadata;
-    if (d == 4 && s->in_data) {
-        for (int p : {mean_elements, tle_parameters})
-            if (!s->had_part[p] && strcmp(name, p == mean_elements ? "meanElements" : "tleParameters") == 0)
-                return s->had_part[p] = 1, p;
-    }
-    return -1;
-}
-
-// The message's columns as the tree's reading finds them: each the first
-// of its name from the element after the last column found in its part,
-// else the first of its name in the part.
-static void record_of(stream *s, omm_record *r)
-{
-    for (auto &v : r->value)
-        v.kind = omm_absent;
-    for (int p = 0; p < parts; p++) {
-        int after = 0;
-        for (const signed char *c = columns_of[p]; *c >= 0; c++) {
-            const found_column *from = nullptr, *first = nullptr;
-            for (const found_column &f : s->found)
-                if (f.column == *c) {
-                    if (!first || f.ordinal < first->ordinal)
-                        first = &f;
-                    if (f.ordinal >= after && (!from || f.ordinal < from->ordinal))
-                        from = &f;
-                }
-            if (from)
-                after = from->ordinal + 1;
-            else
-                from = first;
-            if (from)
-                r->value[*c] = from->value;
-        }
-    }
-}
-
-static void XMLCALL started(void *user, const XML_Char *name, const XML_Char **)
-{
-    stream *s = static_cast<stream *>(user);
-    if (s->column >= 0) {
-        end_run(s, here(s));
-        s->pieces = 1;   // an element within the value
-    }
-    const int d = ++s->depth;
-    if (d == 1) {
-        s->omm_depth = strcmp(name, "ndm") == 0 ? 2 : 1;
-    }
-    if (d == s->omm_depth && strcmp(name, "omm") == 0) {
-        s->in_omm = d;
-        s->in_body = s->in_segment = s->in_data = 0;
-        s->had_body = s->had_segment = s->had_metadata = s->had_data = 0;
-        for (int &h : s->had_part)
-            h = 0;
-        s->part = s->column = -1;
-        s->found.clear();
-        return;
-    }
-    if (!s->in_omm || s->column >= 0)
-        return;
-    const int within = d - s->in_omm;
-    if (within == 1 && !s->had_body && strcmp(name, "body") == 0) {
-        s->in_body = d, s->had_body = 1;
-    } else if (within == 2 && s->in_body && !s->had_segment && strcmp(name, "segment") == 0) {
-        s->in_segment = d, s->had_segment = 1;
-    } else if (within == 3 && s->in_segment && !s->had_data && strcmp(name, "data") == 0) {
-        s->in_data = d, s->had_data = 1;
-    } else if (s->part < 0) {
-        const int p = part_named(s, name);
-        if (p >= 0) {
-            s->part = p, s->part_depth = d, s->ordinal = 0;
-        }
-    } else if (d == s->part_depth + 1) {
-        const int ordinal = s->ordinal++;
-        for (const signed char *c = columns_of[s->part]; *c >= 0; c++)
-            if (name[0] == omm_column_name[*c][0] && strcmp(name, omm_column_name[*c]) == 0) {
-                s->column = *c, s->column_depth = d;
-                s->found.push_back({*c, ordinal, {}});
-                s->pieces = s->texts = 0;
-                s->run_from = past_here(s);
-                break;
-            }
-    }
-}
-
-static void XMLCALL ended(void *user, const XML_Char *)
-{
-    stream *s = static_cast<stream *>(user);
-    const int d = s->depth;
-    if (s->column >= 0 && d == s->column_depth) {
-        end_run(s, here(s));
-        omm_value &v = s->found.back().value;
-        if (s->pieces || s->texts > 1) {
-            v.kind = omm_pieces;
-        } else {
-            v.text = s->texts ? s->text : "";
-            v.length = s->texts ? s->length : 0;
-            v.kind = omm_text;
-        }
-        s->column = -1;
-    } else if (s->column >= 0) {
-        s->run_from = past_here(s);   // the end of an element within the value
-    } else if (s->part >= 0 && d == s->part_depth) {
-        s->part = -1;
-    } else if (d == s->in_data) {
-        s->in_data = 0;
-    } else if (d == s->in_segment) {
-        s->in_segment = 0;
-    } else if (d == s->in_body) {
-        s->in_body = 0;
-    } else if (d == s->in_omm) {
-        s->in_omm = 0;
+    const char *p = data, *end = data + size;
+    if (size >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;   // a UTF-8 byte order mark
+    p = past_misc(p, end);
+    if (!opens(p, end, "ndm"))
+        return 0;
+    p = tag_end(p, end);
+    if (!p || p[-2] == '/')
+        return 0;
+    std::vector<char> copy;
+    std::vector<kept_record> kept;
+    std::string texts;
+    pugi::xml_document doc;
+    *records = 0;
+    for (;;) {
+        p = after_blanks(p, end);
+        if (end - p >= 6 && memcmp(p, "</ndm", 5) == 0 && (p[5] == '>' || blank(p[5])))
+            break;
+        if (!opens(p, end, "omm"))
+            return 0;
+        const char *close = past(p, end, "</omm>");
+        if (!close)
+            return 0;
+        const char *inner = p + 4;
+        const size_t n = (size_t)(close - p);
+        if (memmem(inner, n - 4, "<!", 2) || memmem(inner, n - 4, "<?", 2) || memmem(inner, n - 4, "<omm", 4))
+            return 0;
+        copy.assign(p, close);
+        if (!doc.load_buffer_inplace(copy.data(), copy.size(), pugi::parse_minimal, pugi::encoding_utf8))
+            return 0;
+        pugi::xml_node omm = doc.first_child();
+        if (!omm || omm.next_sibling() || strcmp(omm.name(), "omm") != 0)
+            return 0;
         omm_record r;
-        record_of(s, &r);
-        if (omm_wanted(s->to, &r))
-            s->kept.push_back(r);
-        s->records++;
+        read_message(omm, &r);
+        if (omm_wanted(to, &r)) {
+            kept_record k{r, {}};
+            for (int c = 0; c < omm_columns; c++)
+                if (r.value[c].kind == omm_text) {
+                    k.at[c] = texts.size();
+                    texts.append(r.value[c].text, (size_t)r.value[c].length);
+                }
+            kept.push_back(k);
+        }
+        ++*records;
+        p = close;
     }
-    s->depth--;
-}
-
-// A comment or an instruction within a value cuts its text.
-static void cut(stream *s)
-{
-    if (s->column < 0)
-        return;
-    end_run(s, here(s));
-    s->run_from = past_here(s);
-}
-
-static void XMLCALL comment(void *user, const XML_Char *)
-{
-    cut(static_cast<stream *>(user));
-}
-
-static void XMLCALL instruction(void *user, const XML_Char *, const XML_Char *)
-{
-    cut(static_cast<stream *>(user));
-}
-
-// A CDATA section, which pugixml's minimal parse leaves out, cuts it too.
-static void XMLCALL cdata_starts(void *user)
-{
-    stream *s = static_cast<stream *>(user);
-    if (s->column < 0)
-        return;
-    end_run(s, here(s));
-    s->run_from = -1;
-}
-
-static void XMLCALL cdata_ends(void *user)
-{
-    stream *s = static_cast<stream *>(user);
-    if (s->column >= 0)
-        s->run_from = past_here(s);
-}
-
-// Entities of the file's own would be expanded by expat, not by pugixml's
-// minimal parse: such a file is read as a tree.
-static void XMLCALL entity(void *user, const XML_Char *, int, const XML_Char *, int, const XML_Char *,
-                           const XML_Char *, const XML_Char *, const XML_Char *)
-{
-    stream *s = static_cast<stream *>(user);
-    s->refused = 1;
-    XML_StopParser(s->parser, XML_FALSE);
+    p = tag_end(p, end);
+    if (!p || past_misc(p, end) != end)
+        return 0;
+    for (kept_record &k : kept) {
+        for (int c = 0; c < omm_columns; c++)
+            if (k.r.value[c].kind == omm_text)
+                k.r.value[c].text = texts.data() + k.at[c];
+        to->record(&k.r);
+    }
+    return 1;
 }
 
 int omm_read_xml(char *data, size_t size, const omm_handler *to)
 {
-    // As UTF-8 whatever the declaration says, as the tree's parse takes it.
-    stream s = {};
-    s.parser = XML_ParserCreate("UTF-8");
-    if (!s.parser)
-        return read_tree(data, size, to);
-    s.data = data;
-    s.to = to;
-    s.part = s.column = -1;
-    XML_SetUserData(s.parser, &s);
-    XML_SetElementHandler(s.parser, started, ended);
-    XML_SetCommentHandler(s.parser, comment);
-    XML_SetProcessingInstructionHandler(s.parser, instruction);
-    XML_SetCdataSectionHandler(s.parser, cdata_starts, cdata_ends);
-    XML_SetEntityDeclHandler(s.parser, entity);
-    // Handed over a piece at a time: expat copies what it is given into a
-    // buffer of its own, which then stays that small.
-    int whole = 1;
-    for (size_t at = 0; whole && !s.refused;) {
-        const size_t n = size - at < (size_t)xml_piece ? size - at : (size_t)xml_piece;
-        whole = XML_Parse(s.parser, data + at, (int)n, at + n == size) == XML_STATUS_OK;
-        at += n;
-        if (at == size)
-            break;
-    }
-    XML_ParserFree(s.parser);
-    if (!whole || s.refused)
-        return read_tree(data, size, to);
-    for (const omm_record &r : s.kept)
-        to->record(&r);
-    return s.records;
+    int records = 0;
+    if (read_messages(data, size, to, &records))
+        return records;
+    return read_tree(data, size, to);
 }
