@@ -497,6 +497,9 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
         {"wide.csv", wide(good, 5000), {}, 1},
         // One message alone, without the <ndm> around it.
         {"one.xml", alone(xml_from(good)), {}, 1},
+        // A message that does not parse after good ones: the file's line, nothing taken.
+        {"a.xml", xml_from(good).replace(xml_from(good).rfind("</ndm>"), 6, "<omm><body></omm>\n</ndm>\n"),
+         {"a.xml: line 8: Start-end tags mismatch"}, 0},
         // A bare ampersand in a name, which a strict parser refuses.
         {"amp.xml", xml_from(good).replace(xml_from(good).find("ISS (ZARYA)"), 3, "AT&T"), {}, 1},
         // Two-line sets under a first line that starts like another format.
