@@ -109,6 +109,25 @@ static int column_of(od::field &field)
     return -1;
 }
 
+// A string's text as it stands in the file, between its quotes: the token
+// runs to the next one, blanks included.
+static std::string_view quoted(od::value &value)
+{
+    std::string_view token = value.raw_json_token();
+    size_t n = token.size();
+    while (n > 0 && token[n - 1] != '"')
+        n--;
+    return n >= 2 ? token.substr(1, n - 2) : std::string_view();
+}
+
+// Whether a string holds an escape: only then is it read through the
+// parser (which checks and undoes escapes); else its text is the file's.
+static int escaped(od::value &value)
+{
+    std::string_view text = quoted(value);
+    return memchr(text.data(), '\\', text.size()) != nullptr;
+}
+
 // Reads a value the records do not use, to find a fault in it as the tree's
 // parser would: every scalar as its kind (a string's escapes too), arrays
 // and objects through.
@@ -149,7 +168,7 @@ static simdjson::error_code check(od::value value, int depth)
     case od::json_type::number:
         return value.get_double().error();
     case od::json_type::string:
-        return value.get_string().error();
+        return escaped(value) ? value.get_string().error() : simdjson::SUCCESS;
     case od::json_type::boolean:
         return value.get_bool().error();
     case od::json_type::null: {
@@ -170,9 +189,10 @@ static simdjson::error_code take(od::value value, omm_value *v)
         return e;
     switch (type) {
     case od::json_type::string: {
-        std::string_view s;
-        if (auto e = value.get_string().get(s))
-            return e;
+        std::string_view s = quoted(value);
+        if (memchr(s.data(), '\\', s.size()))
+            if (auto e = value.get_string().get(s))
+                return e;
         v->text = s.data();
         v->length = (int)s.size();
         v->kind = omm_text;
