@@ -25,8 +25,9 @@ constexpr int name_size = 256;              // an element file's name as given, 
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
 constexpr time_t unended_seconds = 10;      // the same for one whose last line has no end yet
 // Files changed together of up to this many bytes are read between two
-// frames (some 6 ms for JSON, the slowest format at some 45 MB/s); larger
-// ones by a helper process while the frames go on.
+// frames (some 2 ms for XML, the slowest format at some 150 MB/s; 6 ms at
+// worst, for JSON that simdjson refuses, parsed again by nlohmann-json at
+// some 45 MB/s); larger ones by a helper process while the frames go on.
 constexpr off_t read_here_bytes = 1 << 18;
 constexpr int reader_nice = 10;             // the helper yields the processor to the frames
 constexpr time_t notice_seconds = 60;       // how long row 3 says that the sets were read again
