@@ -1,17 +1,16 @@
 // Loading the catalogue from a whole-catalogue element file, in each of its
 // formats, against just reading that file once, and against the JSON and
-// XML libraries' own parse of the same file.
+// XML libraries' own reading of the same file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 #include <unistd.h>
 
 #include "bench_files.h"
+#include "bench/library_reads.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/report.h"
 
@@ -122,35 +121,17 @@ static void BM_LoadCatalogue(benchmark::State &state)
     remove_folder(dir);
 }
 
-// The whole file read into memory, as the loader reads it.
-static std::string whole(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "r");
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    fclose(f);
-    return text;
-}
-
-// The library's own parse of the same JSON or XML file, read the same way.
+// The library's own reading of the same JSON or XML file, read into memory
+// first as the loader reads it: simdjson's on-demand parse of every
+// record's columns, pugixml's minimal parse.
 static void BM_LibraryParse(benchmark::State &state)
 {
     std::string dir = make_folder((int)state.range(0));
     const char *name = formats[state.range(1)];
     state.SetLabel(name);
-    for (auto _ : state) {
-        std::string text = whole(dir + "/" + name);
-        if (state.range(1) == json) {
-            nlohmann::json doc = nlohmann::json::parse(text);
-            benchmark::DoNotOptimize(doc.size());
-        } else {
-            pugi::xml_document doc;
-            benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
-        }
-    }
+    const std::string path = dir + "/" + name;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.range(1) == json ? simdjson_read(path.c_str()) : pugixml_read(path.c_str()));
     remove_folder(dir);
 }
 

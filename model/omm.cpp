@@ -304,6 +304,11 @@ int omm_fault(const omm_record *r, const char **why)
     return -1;
 }
 
+int omm_wanted(const omm_handler *to, const omm_record *r)
+{
+    return !to->wants || to->wants(omm_catalogue_number(r));
+}
+
 int omm_theory(const omm_record *r)
 {
     return (int)value_integer(&r->value[omm_ephemeris_type]);

@@ -67,18 +67,30 @@ void omm_convert(const omm_record *r);
 // (a line that does not split into the header's columns, text that does not
 // parse), as a text without the file's name ("line 12: 18 fields where the
 // header has 17").
+// `wants`, when not nullptr, says from a record's catalogue number (-1 when
+// it has none that reads) whether the record is handed on at all: a reader
+// that holds records back until its file is known to parse keeps only those.
 struct omm_handler {
     void (*record)(const omm_record *r);
     void (*fault)(const char *what);
+    int (*wants)(int32_t number);
 };
+// Whether the handler takes the record.
+int omm_wanted(const omm_handler *to, const omm_record *r);
 
 // The readers.  Each returns the number of records it handed on.  A file
 // that does not parse, or a CSV header without one of the columns, hands on
 // none and says why.  The text `data` of `size` bytes is followed by a NUL
-// byte (data[size]), which the CSV reader takes as a mark of the end.
+// byte (data[size]), which the CSV reader takes as a mark of the end, and
+// by omm_padding bytes in all that may be read (the JSON reader's library
+// reads a block at a time, past the end).  The JSON and XML readers hand on
+// nothing until the whole file is known to parse, so that a file that does
+// not hands on no record, and then only the records `wants` takes.
+constexpr size_t omm_padding = 64;
 int omm_read_csv(const char *data, size_t size, const omm_handler *to);
 int omm_read_json(const char *data, size_t size, const omm_handler *to);
-// The XML reader parses in place: it writes into `data`.
+// The XML reader may write into `data` (a file that its stream reader
+// refuses is parsed again in place, for the message).
 int omm_read_xml(char *data, size_t size, const omm_handler *to);
 
 // The format an element file's text is written in, from its start: JSON

@@ -157,15 +157,36 @@ static int parse_record(const char *text, double v[3], int *end, const char **fa
 // file that cannot be read at an offset (a pipe, read once at start) is
 // read through the stream a line at a time, until a record or its start's
 // bytes, and the stream is then rewound.
+//
+// The file is read for every computation (a change takes effect at the
+// next), but its text parsed again only when its bytes differ from the last
+// read's: the record of the same bytes is the same.
+static char last_text[station_record_bytes + 2];
+static ssize_t last_bytes = -1;   // of last_text; -1 before any read
+static int last_got;
+static double last_read[3];
+static const char *last_fault;
+
 static int read_record(FILE *qth, double v[3], const char **fault)
 {
     char text[station_record_bytes + 2];   // one byte more, to see a number go on
     int end = 0;
     ssize_t n = pread(fileno(qth), text, station_record_bytes + 1, 0);
     if (n >= 0) {
+        if (n == last_bytes && memcmp(text, last_text, (size_t)n) == 0) {
+            memcpy(v, last_read, sizeof last_read);
+            *fault = last_fault;
+            return last_got;
+        }
         text[n] = '\0';
         int got = parse_record(text, v, &end, fault);
-        return got == 3 && n > station_record_bytes && end >= n ? 0 : got;
+        got = got == 3 && n > station_record_bytes && end >= n ? 0 : got;
+        memcpy(last_text, text, (size_t)n);
+        last_bytes = n;
+        last_got = got;
+        memcpy(last_read, v, sizeof last_read);
+        last_fault = *fault;
+        return got;
     }
     int got = 0, held = 0;
     while (got != 3 && got >= 0 && held < station_record_bytes &&
@@ -315,4 +336,9 @@ void earth_reset(void)
 {
     last_lat = last_lon = last_h = 0;
     last_version = 0;
+    memset(last_text, 0, sizeof last_text);
+    last_bytes = -1;
+    last_got = 0;
+    memset(last_read, 0, sizeof last_read);
+    last_fault = nullptr;
 }

@@ -469,7 +469,7 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
         {"amateur.csv",
          good + iss_csv_with("11111", "15.49639368", "x") + iss_csv_with("22222", ".0007395", "-") +
              iss_csv("x") + iss_csv("") + iss_csv("44444", "2026-11-28T00:58:03.424224", "4"),
-         {"4 records of amateur.csv could not be read"}, 1},
+         {"2 records of amateur.csv without a catalogue number"}, 1},
         {"amateur.csv", std::string(header).replace(std::string(header).find("BSTAR"), 5, "B_STAR") + iss_csv(),
          {"amateur.csv: the header has no column BSTAR"}, 0},
         {"keps.dat", "", {"keps.dat holds no element sets"}, 0},
@@ -481,6 +481,11 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
           "expected string literal"},
          0},
         {"a.json", "[{\"NORAD_CAT_ID\": 1e999}]", {"a.json: number overflow parsing '1e999'"}, 0},
+        // A fault after a good record, in a key no column uses: nothing is taken.
+        {"a.json", json_from(good).replace(json_from(good).rfind(']'), 1, ",{\"COMMENT\": \"\\x\"}]"),
+         {"a.json: parse error at line 3, column 16: syntax error while parsing value - invalid string: "
+          "forbidden character after backslash; last read: '\"\\x'"},
+         0},
         {"a.xml", "<ndm>\n<omm>\n</ndm>\n", {"a.xml: line 3: Start-end tags mismatch"}, 0},
         // Lines ending in a lone CR, as old Macs wrote them.
         {"mac.csv", cr_only(good), {}, 1},
@@ -492,6 +497,11 @@ TEST(Omm, FaultsOfTheFileAndOfSatellitesNotListed)
         {"wide.csv", wide(good, 5000), {}, 1},
         // One message alone, without the <ndm> around it.
         {"one.xml", alone(xml_from(good)), {}, 1},
+        // A message that does not parse after good ones: the file's line, nothing taken.
+        {"a.xml", xml_from(good).replace(xml_from(good).rfind("</ndm>"), 6, "<omm><body></omm>\n</ndm>\n"),
+         {"a.xml: line 8: Start-end tags mismatch"}, 0},
+        // A bare ampersand in a name, which a strict parser refuses.
+        {"amp.xml", xml_from(good).replace(xml_from(good).find("ISS (ZARYA)"), 3, "AT&T"), {}, 1},
         // Two-line sets under a first line that starts like another format.
         {"keps.dat", "[ISS]\n" + iss_set(), {}, 1},
         {"keps.dat", "<ISS>\n" + iss_set(), {}, 1},

@@ -177,6 +177,9 @@ TEST_F(Screen, RowTextInItsColumns)
         {270.0, 1.0, 5.2, -0.04, "AO-7        270.0   1.0    5N,   0.0W    "},
         {10.0, 89.9, 0.04, 90.0, "AO-7         10.0  89.9    0N,  90.0E    "},
         {10.0, -89.9, -81.6, -180.0, "AO-7         10.0 -89.9   81S, 180.0W    "},
+        // Rounded as printf rounds: the exact binary value (0.35 lies below
+        // its half), a true half to even; a small negative keeps its sign.
+        {0.25, -0.04, 0.35, 2.25, "AO-7          0.2  -0.0    0N,   2.2E    "},
     };
     for (const auto &c : cases) {
         az = c.az, el = c.el, satlat = c.satlat, satlon = c.satlon;

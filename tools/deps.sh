@@ -4,7 +4,7 @@
 #   the tests; loaded: also stress-ng, for tools/test-loaded.sh; package: also
 #   what building and checking the Debian package takes)
 set -euo pipefail
-want=(g++ cmake make libncurses-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev)
+want=(g++ cmake make libncurses-dev libsimdjson-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev)
 if [ "${1:-test}" != run ]; then
     want+=(libgtest-dev libbenchmark-dev tmux procps clang libclang-rt-dev faketime python3 python3-sgp4 python3-skyfield python3-astropy python3-numpy groff-base libhamlib-utils openssl)
 fi
@@ -12,7 +12,7 @@ if [ "${1:-test}" = loaded ]; then
     want+=(stress-ng)
 fi
 if [ "${1:-test}" = package ]; then
-    want+=(debhelper dpkg-dev lintian nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev)
+    want+=(debhelper dpkg-dev lintian libsimdjson-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -11,7 +11,7 @@ mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -Wall -Wextra -Wshadow -Werror -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     tests/fuzz_load.cpp model/*.cpp observer/*.cpp console/inputs/satlist.cpp console/inputs/catalogue.cpp console/inputs/report.cpp \
     console/inputs/transponders.cpp console/inputs/folder.cpp \
-    -lpugixml -o "$out/fuzz_load"
+    -lsimdjson -lpugixml -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file;
 # the first example sets as OMM CSV, JSON and XML, with the list.
 cp example/sat-id.dat "$out/corpus/seed-list"

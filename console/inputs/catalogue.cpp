@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "model/constants.h"
 #include "model/conv.h"
@@ -247,7 +248,7 @@ static int scan_two_line(const char *data, size_t size)
 }
 
 // What the OMM readers' handlers report to: the file being read, its faults
-// and the records of satellites not listed that could not be read.
+// and the records without a catalogue number.
 static const char *reading;
 static int file_faults, unread_records;
 static char first_fault[notice_size];
@@ -260,16 +261,23 @@ static void omm_file_fault(const char *what)
         report_line("%s: %s", reading, what);
 }
 
+// Records are looked at past their catalogue number only when it is listed;
+// those without one that reads are counted (they may be a listed one's).
+static int listed(int32_t number)
+{
+    return number <= 0 || owner(number) >= 0;
+}
+
 static void omm_take(const omm_record *r)
 {
     int32_t number = omm_catalogue_number(r);
     int m = number > 0 ? owner(number) : -1;
+    if (number <= 0)
+        unread_records++;
+    if (m < 0)
+        return;
     const char *how;
     int bad = omm_fault(r, &how);
-    if (m < 0) {
-        unread_records += bad >= 0;
-        return;
-    }
     if (bad >= 0) {
         report_line("Element set for %s skipped: %s %s", list_bird[m].name, omm_column_name[bad], how);
         return;
@@ -285,25 +293,24 @@ static void omm_take(const omm_record *r)
     take_set(m);
 }
 
-static const omm_handler omm_to_catalogue = {omm_take, omm_file_fault};
+static const omm_handler omm_to_catalogue = {omm_take, omm_file_fault, listed};
 
-// The whole of a stream in memory (with a NUL after it); nullptr when it
-// cannot be read.  The caller frees it.
-static char *read_all(FILE *f, size_t *size)
+char *element_text(FILE *f, size_t *size)
 {
     // A regular file says its size: read in one go, not grown by copies.
+    constexpr size_t after = 1 + omm_padding;
     struct stat st;
     size_t have = 0, room = 1 << 16;
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        room = (size_t)st.st_size + 2;
+        room = (size_t)st.st_size + 1 + after;
     char *data = static_cast<char *>(malloc(room));
     while (data) {
-        have += fread(data + have, 1, room - 1 - have, f);
+        have += fread(data + have, 1, room - after - have, f);
         if (ferror(f)) {
             free(data);
             return nullptr;
         }
-        if (have < room - 1)
+        if (have < room - after)
             break;
         room *= 2;
         char *more = static_cast<char *>(realloc(data, room));
@@ -312,21 +319,20 @@ static char *read_all(FILE *f, size_t *size)
         data = more;
     }
     if (data) {
-        data[have] = '\0';
+        memset(data + have, 0, after);
         *size = have;
     }
     return data;
 }
 
-// Reads one element file, whatever its format, into the sets held.  Returns
-// the number of sets or records it holds, of any satellite; -1 when it
-// cannot be read.  The first fault of the file itself, if any, is left in
-// first_fault.
-static int scan_file(FILE *file, const char *name, const char *unread)
+// Reads one element file's text (nullptr: it cannot be read, for the
+// reason `unread` gives, if any), whatever its format, into the sets held.
+// Returns the number of sets or records it holds, of any satellite; -1 when
+// it cannot be read.  The first fault of the file itself, if any, is left
+// in first_fault.
+static int scan_text(char *data, size_t size, const char *name, const char *unread)
 {
-    size_t size = 0;
     first_fault[0] = '\0';
-    char *data = file ? read_all(file, &size) : nullptr;
     if (!data) {
         if (unread)
             snprintf(first_fault, sizeof first_fault, "%s cannot be read (%s)", name, unread);
@@ -355,11 +361,11 @@ static int scan_file(FILE *file, const char *name, const char *unread)
         sets = omm_read_xml(data, size, &omm_to_catalogue);
         break;
     }
-    free(data);
     if (file_faults > faults_named)
         report_line("%d more faults in %s", file_faults - faults_named, name);
     if (unread_records > 0)
-        report_line("%d %s of %s could not be read", unread_records, unread_records == 1 ? "record" : "records", name);
+        report_line("%d %s of %s without a catalogue number", unread_records,
+                    unread_records == 1 ? "record" : "records", name);
     if (sets == 0 && file_faults == 0) {
         // A start like that of another format, but not one: both readings named.
         static_assert(format_two_line == 0 && format_csv == 1 && format_json == 2 && format_xml == 3,
@@ -508,8 +514,8 @@ void use_set(int i)
     set_into_state(element_sets[i]);
 }
 
-void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report,
-                          const char *const *unread)
+void load_catalogue_texts(FILE *sat_id, int files, char *const *text, const size_t *size, const char *const *name,
+                          FILE *report, const char *const *unread)
 {
     report_start(report);
     read_list(sat_id);
@@ -521,13 +527,39 @@ void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char
     start_reading();
     for (int k = 0; k < files; k++) {
         reading_file = k;
-        scan_file(file[k], name[k], unread ? unread[k] : nullptr);
+        scan_text(text[k], size[k], name[k], unread ? unread[k] : nullptr);
     }
     compact(1);
     // The searches of rises and sets take their sets from here.
     event_source(element_sets);
     if (report)
         fflush(report);
+}
+
+// The texts of the streams (nullptr for one that is nullptr or cannot be
+// read), and their release.
+static void read_texts(int files, FILE *const *file, char **text, size_t *size)
+{
+    for (int k = 0; k < files; k++) {
+        size[k] = 0;
+        text[k] = file[k] ? element_text(file[k], &size[k]) : nullptr;
+    }
+}
+
+static void free_texts(int files, char **text)
+{
+    for (int k = 0; k < files; k++)
+        free(text[k]);
+}
+
+void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report,
+                          const char *const *unread)
+{
+    std::vector<char *> text((size_t)files);
+    std::vector<size_t> size((size_t)files);
+    read_texts(files, file, text.data(), size.data());
+    load_catalogue_texts(sat_id, files, text.data(), size.data(), name, report, unread);
+    free_texts(files, text.data());
 }
 
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report)
@@ -566,8 +598,8 @@ static int compact_again(void)
     return updated;
 }
 
-int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
-                     const char *const *unread, const int *file_id)
+int reload_catalogue_texts(int files, char *const *text, const size_t *size, const char *const *name, char *why,
+                           int why_size, int *bad_file, const char *const *unread, const int *file_id)
 {
     memcpy(old_held, held, sizeof held);
     memcpy(old_has, has_set, sizeof has_set);
@@ -576,7 +608,7 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
     int bad = -1;
     for (int k = 0; k < files && bad < 0; k++) {
         reading_file = file_id ? file_id[k] : k;
-        if (scan_file(file[k], name[k], unread ? unread[k] : nullptr) <= 0)
+        if (scan_text(text[k], size[k], name[k], unread ? unread[k] : nullptr) <= 0)
             bad = k;
     }
     report_hush(-1);
@@ -588,6 +620,18 @@ int reload_catalogue(int files, FILE *const *file, const char *const *name, char
         return -1;
     }
     return compact_again();
+}
+
+int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
+                     const char *const *unread, const int *file_id)
+{
+    std::vector<char *> text((size_t)files);
+    std::vector<size_t> size((size_t)files);
+    read_texts(files, file, text.data(), size.data());
+    const int updated =
+        reload_catalogue_texts(files, text.data(), size.data(), name, why, why_size, bad_file, unread, file_id);
+    free_texts(files, text.data());
+    return updated;
 }
 
 const char *reload_remark(char *out, int size)

@@ -21,7 +21,8 @@ extern ElementSet element_sets[max_birds];
 extern int16_t birds;
 
 // Reads the satellite list, scans each element file once for the sets of
-// the listed satellites (two-line sets, or OMM records in CSV, JSON or XML,
+// the listed satellites (the records of others looked at only for their
+// catalogue number) (two-line sets, or OMM records in CSV, JSON or XML,
 // told apart by the file's content), converts them to model units (for the
 // orbit model in use: SGP's short constants, or SGP4's full precision) and
 // keeps the satellites that have one, in list order, each with the newest
@@ -35,6 +36,14 @@ extern int16_t birds;
 // (when it is not nullptr).
 void load_catalogue_files(FILE *sat_id, int files, FILE *const *file, const char *const *name, FILE *report,
                           const char *const *unread = nullptr);
+// The same from the files' texts as element_text read them (nullptr for a
+// file that cannot be read); the readers may write into them.
+void load_catalogue_texts(FILE *sat_id, int files, char *const *text, const size_t *size, const char *const *name,
+                          FILE *report, const char *const *unread = nullptr);
+// The whole of a stream in memory, with a NUL and the OMM readers' padding
+// after it (`*size` bytes before them); nullptr when it cannot be read.  The
+// caller frees it.
+char *element_text(FILE *f, size_t *size);
 // The same with the one file "keps.dat".
 void load_catalogue(FILE *sat_id, FILE *keps_data, FILE *report);
 // The moment against which an epoch counts as ahead of the clock at the
@@ -54,6 +63,9 @@ void judge_epochs_at(time_t t);
 // index.
 int reload_catalogue(int files, FILE *const *file, const char *const *name, char *why, int why_size, int *bad_file,
                      const char *const *unread = nullptr, const int *file_id = nullptr);
+int reload_catalogue_texts(int files, char *const *text, const size_t *size, const char *const *name, char *why,
+                           int why_size, int *bad_file, const char *const *unread = nullptr,
+                           const int *file_id = nullptr);
 // The first set the last reading skipped and why ("set for ISS skipped:
 // line 2 cut short", and how many more), or "", in `out`.
 const char *reload_remark(char *out, int size);

@@ -26,13 +26,13 @@ constexpr int name_size = 256;              // an element file's name as given, 
 constexpr time_t settle_seconds = 1;        // a changed file is read once it stayed so this long
 constexpr time_t unended_seconds = 10;      // the same for one whose last line has no end yet
 // Files changed together of up to this many bytes are read between two
-// frames (some 6 ms for JSON, the slowest format at some 45 MB/s); larger
-// ones by a helper process while the frames go on.
+// frames (some 2 ms for XML, the slowest format at some 150 MB/s; 6 ms at
+// worst, for JSON that simdjson refuses, parsed again by nlohmann-json at
+// some 45 MB/s); larger ones by a helper process while the frames go on.
 constexpr off_t read_here_bytes = 1 << 18;
 constexpr int reader_nice = 10;             // the helper yields the processor to the frames
 constexpr time_t notice_seconds = 60;       // how long row 3 says that the sets were read again
 constexpr time_t age_check_seconds = 86400; // the age of the sets is looked at again once a day
-constexpr int sum_chunk = 1 << 16;          // bytes read at a time for a file's content sum
 
 // What tells that a file changed: which file the name refers to, its size
 // and modification time; or that the name refers to none.
@@ -124,28 +124,23 @@ static int same(const file_look &a, const file_look &b)
                                                a.mtime.tv_nsec == b.mtime.tv_nsec));
 }
 
-// A sum of the whole content of a stream, which is then put back at its
-// start: a file whose look changed (another file renamed over it, or only a
-// new modification time, which libfaketime also moves when its clock
-// steps) but whose content is the same is not read again.  Eight bytes a
-// step, each step a bijection of the sum: any one changed word changes it.
-uint64_t content_sum(FILE *f)
+// A sum of a file's whole text, taken from the text read for the sets: a
+// file whose look changed (another file renamed over it, or only a new
+// modification time, which libfaketime also moves when its clock steps)
+// but whose content is the same is not parsed again.  Eight bytes a step,
+// each step a bijection of the sum: any one changed word changes it.
+uint64_t content_sum(const char *text, size_t n)
 {
-    static unsigned char chunk[sum_chunk];
     uint64_t sum = 0x9E3779B97F4A7C15ULL;
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) {
-        size_t k = 0;
-        for (; k + 8 <= n; k += 8) {
-            uint64_t w;
-            memcpy(&w, chunk + k, sizeof w);
-            sum = (sum ^ w) * 0x100000001B3ULL;
-            sum = sum << 29 | sum >> 35;
-        }
-        for (; k < n; k++)
-            sum = ((sum ^ chunk[k]) * 0x100000001B3ULL) + 1;
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        memcpy(&w, text + k, sizeof w);
+        sum = (sum ^ w) * 0x100000001B3ULL;
+        sum = sum << 29 | sum >> 35;
     }
-    rewind(f);
+    for (; k < n; k++)
+        sum = ((sum ^ (unsigned char)text[k]) * 0x100000001B3ULL) + 1;
     return sum;
 }
 
@@ -213,16 +208,21 @@ int open_elements(void)
 void load_elements(FILE *sat_id, FILE *report)
 {
     const char *names[max_element_files];
+    char *text[max_element_files];
+    size_t size[max_element_files];
     for (int k = 0; k < files; k++) {
         names[k] = name[k];
-        loaded_sum[k] = stream_at_start[k] ? content_sum(stream_at_start[k]) : 0;
-    }
-    load_catalogue_files(sat_id, files, stream_at_start, names, report, unread_at_start);
-    for (int k = 0; k < files; k++)
+        size[k] = 0;
+        text[k] = stream_at_start[k] ? element_text(stream_at_start[k], &size[k]) : nullptr;
+        loaded_sum[k] = text[k] ? content_sum(text[k], size[k]) : 0;
         if (stream_at_start[k]) {
             fclose(stream_at_start[k]);
             stream_at_start[k] = nullptr;
         }
+    }
+    load_catalogue_texts(sat_id, files, text, size, names, report, unread_at_start);
+    for (int k = 0; k < files; k++)
+        free(text[k]);
 }
 
 static void show_ages(time_t now)
@@ -250,22 +250,27 @@ static int ends_its_line(const char *p)
     return last == '\n' || last == '\r';
 }
 
-// Reads the files of the job from their streams: each whose content is what
-// was read before is left out, the others read with reload_catalogue.
+// Reads the files of the job from their streams, each once: each whose
+// content is what was read before is left out, the others' texts read with
+// reload_catalogue_texts.
 static void read_job(FILE *const *stream)
 {
-    FILE *to_read[max_element_files];
+    char *text[max_element_files], *to_read[max_element_files];
+    size_t size[max_element_files], sizes[max_element_files];
     const char *names[max_element_files], *unread[max_element_files];
     int ids[max_element_files], at[max_element_files];
     int m = 0;
     for (int k = 0; k < job.n; k++) {
         const int w = job.which[k];
-        job.sum[k] = stream[k] ? content_sum(stream[k]) : 0;
-        job.unchanged[k] = stream[k] && job.before[k].found && job.opened_as[k].size == job.before[k].size &&
+        size[k] = 0;
+        text[k] = stream[k] ? element_text(stream[k], &size[k]) : nullptr;
+        job.sum[k] = text[k] ? content_sum(text[k], size[k]) : 0;
+        job.unchanged[k] = text[k] && job.before[k].found && (off_t)size[k] == job.before[k].size &&
                            job.sum[k] == loaded_sum[w];
         if (job.unchanged[k])
             continue;
-        to_read[m] = stream[k];
+        to_read[m] = text[k];
+        sizes[m] = size[k];
         names[m] = name[w];
         unread[m] = job_unread[k];
         ids[m] = w;
@@ -273,14 +278,14 @@ static void read_job(FILE *const *stream)
     }
     job.why[0] = job.remark[0] = '\0';
     job.bad = -1;
-    if (m == 0) {
-        job.updated = -2;
-        return;
-    }
     int bad = -1;
-    job.updated = reload_catalogue(m, to_read, names, job.why, sizeof job.why, &bad, unread, ids);
+    job.updated = m == 0 ? -2
+                         : reload_catalogue_texts(m, to_read, sizes, names, job.why, sizeof job.why, &bad, unread, ids);
     job.bad = bad >= 0 ? at[bad] : -1;
-    reload_remark(job.remark, sizeof job.remark);
+    if (m > 0)
+        reload_remark(job.remark, sizeof job.remark);
+    for (int k = 0; k < job.n; k++)
+        free(text[k]);
 }
 
 // Row 3 and the files' record after the job: `top` is the list entry that

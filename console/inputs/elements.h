@@ -45,8 +45,8 @@ void elements_stop(void);
 // The helper process reading, 0 when none: for tests.
 int element_reader(void);
 
-// A sum of the whole content of a stream, which is then put back at its
-// start: what tells a file read before (or fetched before) from another.
-uint64_t content_sum(FILE *f);
+// A sum of a file's whole text (`n` bytes): what tells a file read before
+// (or fetched before) from another.
+uint64_t content_sum(const char *text, size_t n);
 
 void elements_reset(void);   // closes the files left open, back to the state at start, for tests

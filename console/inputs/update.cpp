@@ -159,22 +159,6 @@ static kept_fetch *kept_of(const char *url)
     return &k;
 }
 
-// The file's size and sum; 0 when it is not there (or cannot be read).
-static int look_at(const char *path, long long *size, uint64_t *sum)
-{
-    FILE *f = fopen(path, "r");
-    struct stat st;
-    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (f)
-            fclose(f);
-        return 0;
-    }
-    *size = st.st_size;
-    *sum = content_sum(f);
-    fclose(f);
-    return 1;
-}
-
 // The whole of a file in memory with a NUL after it, or nullptr.
 static char *read_file(const char *path, size_t *size)
 {
@@ -190,6 +174,19 @@ static char *read_file(const char *path, size_t *size)
     }
     fclose(f);
     return data;
+}
+
+// The file's size and sum; 0 when it is not there (or cannot be read).
+static int look_at(const char *path, long long *size, uint64_t *sum)
+{
+    size_t n = 0;
+    char *data = read_file(path, &n);
+    if (!data)
+        return 0;
+    *size = (long long)n;
+    *sum = content_sum(data, n);
+    free(data);
+    return 1;
 }
 
 // A body checked as its kind: how many good records it holds (and bad

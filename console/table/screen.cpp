@@ -53,21 +53,82 @@ static bool shows_zero(const char *text)
     return text[strspn(text, " -+0.")] == '\0';
 }
 
+// The text of printf's "%*.*f" for `v`, written without printf, which is a
+// good part of a frame's work: the exact value of v rounded to `decimals`
+// (at most 6) places, half to even, as printf rounds it.  Returns the
+// length, or -1 for a value that is not finite or whose scaled value is
+// too large to be whole in a double (4e15 and more: wider than any field).
+static int put_fixed(char *out, int width, int decimals, double v)
+{
+    static const double scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    static_assert(sizeof scale / sizeof scale[0] == 7, "decimals 0 to 6");
+    const double a = fabs(v);
+    if (!std::isfinite(v) || decimals < 0 || decimals > 6 || a * scale[decimals] >= 4e15)
+        return -1;
+    // The nearest whole number of the scaled value, decided on the exact
+    // product (fma rounds once, so its sign is that of the exact difference).
+    const double p = scale[decimals];
+    double whole = floor(a * p);
+    if (std::fma(a, p, -whole) < 0)
+        whole -= 1;
+    else if (std::fma(a, p, -(whole + 1)) >= 0)
+        whole += 1;
+    const double half = std::fma(a, p, -(whole + 0.5));
+    long long n = (long long)whole + (half > 0 || (half == 0 && ((long long)whole & 1)));
+    char digits[24];
+    int d = 0;
+    do {
+        digits[d++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n > 0 || d <= decimals);
+    const int length = d + (decimals > 0) + std::signbit(v);
+    int at = 0;
+    for (; at < width - length; at++)
+        out[at] = ' ';
+    if (std::signbit(v))
+        out[at++] = '-';
+    while (d > 0) {
+        if (d == decimals)
+            out[at++] = '.';
+        out[at++] = digits[--d];
+    }
+    out[at] = '\0';
+    return at;
+}
+
 // `v` with `decimals` decimals, right-aligned in `width` characters, into
 // `out`; stars across the width when it does not fit or is not a number.
 // A value that rounds to zero shows without a sign.
 static void fixed(char *out, int width, int decimals, double v)
 {
     char text[line_size];
-    int n = std::isfinite(v) ? snprintf(text, sizeof text, "%*.*f", width, decimals, v) : -1;
+    int n = put_fixed(text, width, decimals, v);
     if (n < 0 || n > width) {
         memset(out, '*', (size_t)width);
         out[width] = '\0';
         return;
     }
     if (std::signbit(v) && shows_zero(text))
-        snprintf(text, sizeof text, "%*.*f", width, decimals, 0.0);
+        put_fixed(text, width, decimals, 0.0);
     memcpy(out, text, (size_t)n + 1);
+}
+
+// A number of a row as "%*.*f" writes it, into `out` (number_size bytes);
+// its length.
+static int row_number(char *out, int width, int decimals, double v)
+{
+    int n = put_fixed(out, width, decimals, v);
+    if (n < 0 || n >= number_size)
+        n = snprintf(out, number_size, "%*.*f", width, decimals, v);
+    return n < number_size ? n : number_size - 1;
+}
+
+// Two digits of a clock field.
+static char *two_digits(char *at, int v)
+{
+    at[0] = (char)('0' + v / 10 % 10);
+    at[1] = (char)('0' + v % 10);
+    return at + 2;
 }
 
 // What a field right of the table shows for satellite i at `now` (seconds
@@ -109,7 +170,12 @@ static void event_text(int i, time_t now, char *out, int width)
     }
     struct tm zulu = {};
     gmtime_r(&at, &zulu);
-    snprintf(out, (size_t)width + 1, "%s %02d:%02d:%02d", kind, zulu.tm_hour, zulu.tm_min, zulu.tm_sec);
+    char text[] = "AOS 00:00:00";
+    memcpy(text, kind, 3);
+    two_digits(two_digits(two_digits(text + 4, zulu.tm_hour) + 1, zulu.tm_min) + 1, zulu.tm_sec);
+    const size_t n = strlen(text) < (size_t)width ? strlen(text) : (size_t)width;
+    memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 // The fields of columns 42 to 80.  Each keeps its first column blank, so
@@ -301,7 +367,7 @@ void show_clock(void)
     window(20 - (int)(strlen(date) / 2), 2, 40, 3);
     textbackground(black);
     textcolor(white);
-    cprintf("%s", date);
+    cputs(date);
 }
 
 // Columns 42 to 80 of a row: range, range rate, the frequency as received,
@@ -311,7 +377,7 @@ static void show_row_right(int i, int k, time_t now)
     char line[line_size];
     right_part(line, shown_cols(), i, now);
     window(right_left, k + first_row, table_cols, k + first_row);
-    cprintf("%s", line);
+    cputs(line);
 }
 
 // Why the model gives no position, by its error code (constants.h).
@@ -356,16 +422,25 @@ void show_row(int i, int k, time_t now)
         textbackground(black);
     }
     window(1, k + first_row, 12, k + first_row + 1);
-    cprintf("%s", bird[i].name);
+    cputs(bird[i].name);
 
-    // The latitude's "N," or "S," overwrites its last two characters, so it
-    // shows as whole degrees.
-    snprintf(parts, sizeof parts, " %5.1lf %5.1lf   %4.1lf", az, el, fabs(satlat));
-    snprintf(parts + 17, sizeof parts - 17, "%s", satlat < 0 ? "S," : "N,");
-    snprintf(parts + 19, sizeof parts - 19, " %5.1lf", fabs(satlon));
-    snprintf(parts + 25, sizeof parts - 25, "%s", satlon < 0 ? "W    " : "E    ");
+    // " %5.1f %5.1f   %4.1f" of azimuth, elevation and latitude; the
+    // latitude's "N," or "S," overwrites its last two characters (from
+    // column 17 of the 19 or more), so it shows as whole degrees; then
+    // " %5.1f" of the longitude, whose E or W stands at column 25.
+    int n = 0;
+    parts[n++] = ' ';
+    n += row_number(parts + n, 5, 1, az);
+    parts[n++] = ' ';
+    n += row_number(parts + n, 5, 1, el);
+    memcpy(parts + n, "   ", 3);
+    row_number(parts + n + 3, 4, 1, fabs(satlat));
+    memcpy(parts + 17, satlat < 0 ? "S," : "N,", 2);
+    parts[19] = ' ';
+    row_number(parts + 20, 5, 1, fabs(satlon));
+    memcpy(parts + 25, satlon < 0 ? "W    " : "E    ", 6);
     window(12, k + first_row, 43, k + first_row + 1);
-    cprintf("%s", parts);
+    cputs(parts);
     show_row_right(i, k, now);
 }
 

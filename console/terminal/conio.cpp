@@ -127,14 +127,8 @@ void clrscr(void)
     cur_y = win_top;
 }
 
-void cprintf(const char *format, ...)
+void cputs(const char *text)
 {
-    char text[screen_cols * screen_rows + 1];   // more than a screen never shows
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-
     for (const char *s = text; *s && cur_y <= win_bottom; s++) {
         screen[cur_y - 1][cur_x - 1] = cell{(unsigned char)*s, fg, bg};
         if (++cur_x > win_right) {
@@ -142,6 +136,16 @@ void cprintf(const char *format, ...)
             cur_y++;
         }
     }
+}
+
+void cprintf(const char *format, ...)
+{
+    char text[screen_cols * screen_rows + 1];   // more than a screen never shows
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    cputs(text);
 }
 
 void textcolor(int colour)

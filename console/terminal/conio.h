@@ -18,6 +18,9 @@ void clrscr(void);
 // Prints at the cursor in the current colours, going on at the start of the
 // window's next row at its right edge; text below the window is dropped.
 void cprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The text as it stands, as cprintf("%s", text) writes it, without the
+// formatting: for what every frame writes.
+void cputs(const char *text);
 void textcolor(int colour);
 void textbackground(int colour);   // lowest three bits
 void normvideo(void);              // the colours the terminal had at start
