@@ -415,7 +415,7 @@ static void count_fault(const char *)
     counted->bad++;
 }
 
-static const omm_handler omm_to_census = {count_record, count_fault};
+static const omm_handler omm_to_census = {count_record, count_fault, nullptr};   // every record counted
 
 static void count_two_line(const char *data, size_t size)
 {
