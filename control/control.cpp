@@ -17,9 +17,7 @@ constexpr double default_rotator_step = 2;     // degrees
 constexpr long long default_radio_step = 10;   // Hz
 constexpr double max_rotator_step = 90;        // degrees: more would never steer
 constexpr long long max_radio_step = 1000000;  // Hz
-constexpr int row_width = 80;                  // row 17's columns
-constexpr int rotator_width = 38;              // the rotator's part beside the radio's: columns 1 to 38,
-                                               // its last one blank
+constexpr int status_width = 80;               // row 17's columns
 constexpr double highest_lo_mhz = 1e6;         // as sat-id.dat's frequencies
 
 followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {}, 0, 0};
@@ -239,24 +237,11 @@ const char *control_status(void)
         rotator_status(rotator, sizeof rotator, now);
     if (link_used(link_radio))
         radio_status(radio, sizeof radio);
-    // Each device writes its own part.  Beside the radio's, which starts in
-    // column 39 so that it stays put as the rotator's changes, the rotator's
-    // keeps to columns 1 to 37: when it does not fit, or the radio's needs
-    // more than the row's 42 columns left (a transponder's two frequencies
-    // and place in the passband), it says only where the antenna is, or why
-    // that is not known, and the radio's follows it.
-    if (rotator[0] && radio[0]) {
-        const int radio_room = row_width - rotator_width;
-        const int radio_long = (int)strlen(radio) > radio_room;
-        if ((int)strlen(rotator) > rotator_width - 1 || radio_long)
-            rotator_brief(rotator, sizeof rotator, now);
-        if (radio_long)
-            snprintf(status, sizeof status, "%.*s  %s", rotator_width - 1, rotator, radio);
-        else
-            snprintf(status, sizeof status, "%-*.*s%s", rotator_width, rotator_width - 1, rotator, radio);
-    } else {
-        snprintf(status, sizeof status, "%s%s", rotator, radio);
-    }
+    // Each device writes its own part.  When both do not fit, the rotator
+    // says only where the antenna is, or why that is not known.
+    if (rotator[0] && radio[0] && (int)(strlen(rotator) + 2 + strlen(radio)) > status_width)
+        rotator_brief(rotator, sizeof rotator, now);
+    snprintf(status, sizeof status, "%s%s%s", rotator, rotator[0] && radio[0] ? "  " : "", radio);
     return status;
 }
 

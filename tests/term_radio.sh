@@ -198,25 +198,14 @@ start_fake silent
 start "$(run_radio --radio "$port" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
 fault "a silent daemon" "^Radio localhost:$port: no answer, trying again *$"
 
-# --- with a rotator too: the radio's part from column 39, the rotator's in
-# columns 1 to 37; when the radio's needs more room (both frequencies and
-# the place in the passband), the rotator's shrinks to where the antenna is,
-# or to why that is not known, and the radio's follows it
-for c in 'log|^Rot(ator LIN)? [0-9]+\.[0-9] -?[0-9]+\.[0-9]' 'pfail|^Rot(ator LIN [0-9. -]+)?: RPRT -11 to p'; do
+# --- with a rotator too: when both parts do not fit, the rotator's shrinks
+# to where the antenna is, or to why that is not known
+for c in 'log|^Rot [0-9]+\.[0-9] -?[0-9]+\.[0-9]  Radio INV USB .* 30\.0/60 kHz *$' \
+         'pfail|^Rot: RPRT -11 to p  Radio INV USB .* 30\.0/60 kHz *$'; do
     start_rig --vfo
     start_fake "${c%%|*}"
     start "$(run_radio --rotator "$port" --radio "$rig" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
-    parts() {
-        local r
-        r=$(row 17)
-        matches "$r" "${c#*|}" || return 1
-        if matches "$r" '^Rot[ :]'; then
-            matches "$r" '^Rot.*  Radio INV USB [0-9.]+ / [0-9.]+ 30\.0/60 kHz *$'
-        else
-            matches "${r:38}" '^Radio INV USB .* 30\.0/60 kHz *$' && matches "${r:0:38}" ' $'
-        fi
-    }
-    check "a rotator (${c%%|*}) and a transponder: each part of row 17 in its columns" within parts
+    check "a rotator (${c%%|*}) and a transponder: row 17's rotator part shrunk" within row_matches 17 "${c#*|}"
     quit
     stop_daemons
 done

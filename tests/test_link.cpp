@@ -466,9 +466,7 @@ TEST(Control, NoPositionIsSaidAndNothingSteered)
     };
     ASSERT_TRUE(both(4000, [&] { return moves > 0 && tunes > 0; }));
     control_no_position();
-    // Beside the radio's part, from column 39, the rotator's keeps to
-    // columns 1 to 37: too long there, it says only where the antenna is.
-    const std::string said = "Rot no position 100.0 45.0            Radio GONE no position";
+    const std::string said = "Rotator GONE no position at 100.0 45.0  Radio GONE no position";
     EXPECT_TRUE(both(4000, [&] { return said == control_status(); })) << control_status();
     const int moved = moves, tuned = tunes;
     control_where(look_here(1, 150, 20, 3));   // not taken: the look is of before
