@@ -183,7 +183,9 @@ cp "$control"/sat-id.dat "$control"/all.dat
 grep -v -e '^NORTH' -e '^OVER' "$control"/all.dat > "$control"/sat-id.dat
 start_daemon rotctld; rot=$port
 start "$(run_bw --rotator "$rot" home.qth)" "$control"
-check "none up: the one that rises next, waiting at its rise at min_el" within row_matches 17 '^Rotator SOON -?[0-9.]+ 0\.0 at '
+# The rise point is the path's first second above the horizon: an
+# elevation under a degree, which may round to 0.1.
+check "none up: the one that rises next, waiting at its rise at min_el" within row_matches 17 '^Rotator SOON -?[0-9.]+ 0\.[0-9] at '
 quit
 stop_daemons
 printf '0 15\n180 15\n' > "$control"/roofs.dat
@@ -216,7 +218,7 @@ start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
 fault "closing in the middle of a line" "^Rotator localhost:$port: connection closed, trying again"
 start_fake slow 0.4
 start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
-fault "answering in 0.4 s" '^Rotator SOON -?[0-9.]+ 0\.0 at -?[0-9.]+ 0\.0'
+fault "answering in 0.4 s" '^Rotator SOON -?[0-9.]+ 0\.[0-9] at -?[0-9.]+ 0\.[0-9]'
 start_fake slow 1.5
 start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
 fault "answering in 1.5 s" "^Rotator localhost:$port: no answer, trying again"
@@ -256,10 +258,10 @@ start "$(run_bw --rotator "$port" --follow SOON home.qth)" "$control"
 tm resize-window -t "$pane" -x 132 -y 43
 rotator_marks() { screen | cut -c82- | grep -o '#' | wc -l; }
 status_is() { matches "$(row 17 | cut -c1-80)" "$1"; }   # the plot beside it cut off
-check "p answered: the position read shown" within_slew status_is "^Rotator SOON -?[0-9.]+ 0\.0 at -?[0-9.]+ 0\.0 *$"
+check "p answered: the position read shown" within_slew status_is "^Rotator SOON -?[0-9.]+ 0\.[0-9] at -?[0-9.]+ 0\.[0-9] *$"
 check "p answered: the plot's #" within test "$(rotator_marks)" = 1
 check "p failing: row 17 says so, without the position read" \
-    within_slew status_is "^Rotator SOON -?[0-9.]+ 0\.0: RPRT -11 to p *$"
+    within_slew status_is "^Rotator SOON -?[0-9.]+ 0\.[0-9]: RPRT -11 to p *$"
 check "p failing: no # on the plot" test "$(rotator_marks)" = 0
 check "p failing: the clock goes on" clock_goes_on
 quit
