@@ -10,7 +10,7 @@ out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -Wall -Wextra -Wshadow -Werror -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     tests/fuzz_load.cpp model/*.cpp observer/*.cpp console/inputs/satlist.cpp console/inputs/catalogue.cpp console/inputs/report.cpp \
-    console/inputs/transponders.cpp console/inputs/folder.cpp \
+    console/inputs/transponders.cpp console/inputs/sources.cpp console/inputs/folder.cpp \
     -lsimdjson -lpugixml -o "$out/fuzz_load"
 # Seeds: the example files, and the two joined as list NUL element file;
 # the first example sets as OMM CSV, JSON and XML, with the list.
