@@ -25,8 +25,9 @@ int make_folders(const char *path)
     }
 }
 
-static int put_all(int fd, const char *p, size_t n)
+int put_all(int fd, const void *data, size_t n)
 {
+    const char *p = static_cast<const char *>(data);
     while (n > 0) {
         ssize_t put = write(fd, p, n);
         if (put < 0 && errno == EINTR)
@@ -62,7 +63,7 @@ const char *write_whole(const char *path, const void *data, size_t size)
         return why;
     }
     // Whole on the disk before it takes the name.
-    int ok = put_all(fd, static_cast<const char *>(data), size) && fsync(fd) == 0;
+    int ok = put_all(fd, data, size) && fsync(fd) == 0;
     int error = errno;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temporary, path) != 0) {

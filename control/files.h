@@ -16,3 +16,6 @@ int make_folders(const char *path);
 // written, else what went wrong (in a buffer of its own, until the next
 // call).
 const char *write_whole(const char *path, const void *data, size_t size);
+// Writes all `n` bytes of `data` to descriptor fd, again after a signal's
+// interruption; 0 when a write fails.
+int put_all(int fd, const void *data, size_t n);

@@ -1,5 +1,7 @@
 #include "console/inputs/elements.h"
 
+#include "control/files.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -337,20 +339,6 @@ static int finish_job(time_t now, int top, int *offset)
     return 1;
 }
 
-static int write_all(int fd, const unsigned char *p, size_t n)
-{
-    while (n > 0) {
-        ssize_t put = write(fd, p, n);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return 0;
-        p += put;
-        n -= (size_t)put;
-    }
-    return 1;
-}
-
 // The helper process: reads the job from the streams, writes its answer on
 // `out` and ends.  The terminal and the daemons are the program's: the
 // helper takes back the default signal actions (the program's handlers
@@ -396,7 +384,7 @@ static int write_all(int fd, const unsigned char *p, size_t n)
     read_job(stream);
     memcpy(answer, &job, sizeof job);
     held_sets_copy(answer + sizeof job);
-    _exit(write_all(out, answer, answer_size) ? 0 : 1);
+    _exit(put_all(out, answer, answer_size) ? 0 : 1);
 }
 
 // Starts a helper process reading the job's streams; 0 when none can be
