@@ -44,6 +44,12 @@ def unix_of(date, clock):
     return calendar.timegm(time.strptime(date + ' ' + clock, '%Y-%m-%d %H:%M:%S'))
 
 
+def later_of(date, clock, first):
+    """A clock shown without its date, on the first moment's date or, past midnight, the next."""
+    t = unix_of(date, clock)
+    return t + 86400 if t < first else t
+
+
 def stretches(up, t0):
     """(first second up, first second down again) of each run of True."""
     found, start = [], None
@@ -94,7 +100,7 @@ def main():
         if len(plane) == len(walled) == len(listed) == len(masked) == 1:
             f0, f1 = listed[0].split(), masked[0].split()
             rise0, rise1 = unix_of(f0[1], f0[2]), unix_of(f1[1], f1[2])
-            set1 = unix_of(f1[1], f1[7])
+            set1 = later_of(f1[1], f1[7], rise1)
             check('the rise over the plane as Skyfield finds it', abs(rise0 - plane[0][0]) <= ALLOWED,
                   '%d against %d' % (rise0, plane[0][0]))
             check('behind the wall the rise moves %d s on' % (rise1 - rise0), rise1 - rise0 > 60)
@@ -147,7 +153,8 @@ def main():
             check('%s: %d mutual windows as the scan finds' % (name, len(want)), len(got) == len(want),
                   '%s against %s' % (got, want))
             for g, w in zip(got, want):
-                g_start, g_end, g_best = unix_of(g[1], g[2]), unix_of(g[1], g[3]), unix_of(g[1], g[5])
+                g_start = unix_of(g[1], g[2])
+                g_end, g_best = later_of(g[1], g[3], g_start), later_of(g[1], g[5], g_start)
                 check('%s: window from %s to %s within %d s' % (name, g[2], g[3], ALLOWED),
                       abs(g_start - w[0]) <= ALLOWED and abs(g_end - w[1]) <= ALLOWED,
                       '%d..%d against %d..%d' % (g_start, g_end, w[0], w[1]))
