@@ -18,6 +18,9 @@ constexpr long long default_radio_step = 10;   // Hz
 constexpr double max_rotator_step = 90;        // degrees: more would never steer
 constexpr long long max_radio_step = 1000000;  // Hz
 constexpr int status_width = 80;               // row 17's columns
+constexpr int radio_column = 39;               // where the radio's part starts beside the rotator's
+constexpr int rotator_room = radio_column - 3; // the rotator's columns, two left blank before the radio's
+constexpr int radio_room = status_width - radio_column + 1;
 constexpr double highest_lo_mhz = 1e6;         // as sat-id.dat's frequencies
 
 followed_state followed = {-1, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {}, 0, 0};
@@ -234,14 +237,21 @@ const char *control_status(void)
     char rotator[part_size] = "", radio[part_size] = "";
     long now = monotonic_ms();
     if (link_used(link_rotator))
-        rotator_status(rotator, sizeof rotator, now);
+        rotator_status(rotator, sizeof rotator, now, 0);
     if (link_used(link_radio))
-        radio_status(radio, sizeof radio);
-    // Each device writes its own part.  When both do not fit, the rotator
-    // says only where the antenna is, or why that is not known.
-    if (rotator[0] && radio[0] && (int)(strlen(rotator) + 2 + strlen(radio)) > status_width)
-        rotator_brief(rotator, sizeof rotator, now);
-    snprintf(status, sizeof status, "%s%s%s", rotator, rotator[0] && radio[0] ? "  " : "", radio);
+        radio_status(radio, sizeof radio, 0);
+    if (!rotator[0] || !radio[0]) {
+        snprintf(status, sizeof status, "%s%s", rotator, radio);
+        return status;
+    }
+    // Both: each device keeps to its own columns, the radio's from column
+    // 39 so that it stays put as the rotator's changes; a part too long for
+    // its columns takes a shorter form, and is cut only if the shortest is.
+    for (int shorter = 1; shorter <= rotator_shortest && (int)strlen(rotator) > rotator_room; shorter++)
+        rotator_status(rotator, sizeof rotator, now, shorter);
+    for (int shorter = 1; shorter <= radio_shortest && (int)strlen(radio) > radio_room; shorter++)
+        radio_status(radio, sizeof radio, shorter);
+    snprintf(status, sizeof status, "%-*.*s%.*s", radio_column - 1, rotator_room, rotator, radio_room, radio);
     return status;
 }
 

@@ -469,28 +469,36 @@ int radio_key(int key)
 }
 
 // Where in the downlink's passband the operator is, at the satellite.
-static void band_position(char *out, int size)
+// Where in the passband the downlink is, at the satellite: kHz from its low
+// edge, of its width; shorter, without the unit; shortest, only when it is
+// outside.
+static void band_position(char *out, int size, int shorter)
 {
     out[0] = '\0';
     if (chosen < 0 || !has_band(in_use.down_low, in_use.down_high))
         return;
     if (at_down < in_use.down_low || at_down > in_use.down_high) {
-        snprintf(out, (size_t)size, " outside the passband");
+        snprintf(out, (size_t)size, shorter >= radio_no_unit ? " outside" : " outside the passband");
         return;
     }
+    if (shorter >= radio_shortest)
+        return;
     char from[12], width[12];
     fixed_text(from, sizeof from, (at_down - in_use.down_low) / 1e3, 1);
     fixed_text(width, sizeof width, (in_use.down_high - in_use.down_low) / 1e3, 0);
-    snprintf(out, (size_t)size, " %s/%s kHz", from, width);
+    snprintf(out, (size_t)size, " %s/%s%s", from, width, shorter >= radio_no_unit ? "" : " kHz");
 }
 
-void radio_status(char *out, int size)
+void radio_status(char *out, int size, int shorter)
 {
     const char *trouble = link_problem(link_radio);
     if (!trouble[0])
         trouble = problem[0] ? problem : vfo_notice[0] ? vfo_notice : store_problem;
     if (trouble[0]) {
-        snprintf(out, (size_t)size, "Radio %s: %s", link_where(link_radio), trouble);
+        if (shorter >= radio_no_unit)
+            snprintf(out, (size_t)size, "Radio: %s", trouble);
+        else
+            snprintf(out, (size_t)size, "Radio %s: %s", link_where(link_radio), trouble);
         return;
     }
     if (followed.index >= 0 && followed.no_position) {
@@ -502,10 +510,13 @@ void radio_status(char *out, int size)
         if (side[s].have)
             fixed_text(f[s], sizeof f[s], ((double)side[s].sent + radio_lo[s]) / 1e6, 5);
     char label[label_size + mode_size + 4] = "";
-    if (chosen >= 0)
-        snprintf(label, sizeof label, "%s%s%s ", in_use.label, in_use.down_mode[0] ? " " : "", in_use.down_mode);
+    if (chosen >= 0) {
+        const char *name = shorter >= radio_no_label ? "" : in_use.label, *mode = in_use.down_mode;
+        snprintf(label, sizeof label, "%s%s%s%s", name, name[0] && mode[0] ? " " : "", mode,
+                 name[0] || mode[0] ? " " : "");
+    }
     char where[48];
-    band_position(where, sizeof where);
+    band_position(where, sizeof where, shorter);
     if (!side[rx].have && !side[tx].have)
         snprintf(out, (size_t)size, "Radio %s%s%s", label, link_where(link_radio), session == 0 ? ": connecting" : "");
     else if (side[tx].have)

@@ -511,64 +511,58 @@ static double late_by(void)
     return need > left + 0.5 ? need - left : 0;
 }
 
-void rotator_status(char *out, int size, long now_ms)
+void rotator_status(char *out, int size, long now_ms, int shorter)
 {
+    // Shorter forms stand beside the radio's part: "Rot" for "Rotator" and
+    // the daemon's address left out (1), then the satellite's name and what
+    // was sent too, leaving where the antenna is (2).
+    const char *lead = shorter ? "Rot" : "Rotator";
     const char *trouble = link_problem(link_rotator);
     if (!trouble[0])
         trouble = problem;
-    if (trouble[0]) {
-        snprintf(out, (size_t)size, "Rotator %s: %s", link_where(link_rotator), trouble);
-        return;
-    }
-    if (!started) {
-        snprintf(out, (size_t)size, "Rotator %s: connecting", link_where(link_rotator));
+    if (trouble[0] || !started) {
+        const char *what = trouble[0] ? trouble : "connecting";
+        if (shorter)
+            snprintf(out, (size_t)size, "%s: %s", lead, what);
+        else
+            snprintf(out, (size_t)size, "%s %s: %s", lead, link_where(link_rotator), what);
         return;
     }
     if (stalled && read_fresh(now_ms)) {
-        snprintf(out, (size_t)size, "Rotator stalled at %.1f %.1f", read_az, read_el);
+        snprintf(out, (size_t)size, "%s stalled at %.1f %.1f", lead, read_az, read_el);
         return;
     }
-    // Then where the antenna stands, or why that is not known.
-    char at[sizeof read_problem + 8] = "";
+    const int brief = shorter >= rotator_shortest;
+    // The satellite's name, then where the antenna stands, or why that is
+    // not known.
+    char name[sizeof followed.name + 1] = "";
+    if (!brief && followed.index >= 0)
+        snprintf(name, sizeof name, " %s", followed.name);
+    char at[sizeof read_problem + 16] = "";
     if (read_problem[0])
         snprintf(at, sizeof at, ": %s", read_problem);
     else if (read_fresh(now_ms))
-        snprintf(at, sizeof at, " at %.1f %.1f", read_az, read_el);
+        snprintf(at, sizeof at, "%s %.1f %.1f", brief ? "" : " at", read_az, read_el);
     const pass_plan &p = followed.plan;
     double late = followed.index >= 0 && !followed.no_position ? late_by() : 0;
     if (followed.index < 0)
-        snprintf(out, (size_t)size, "Rotator%s", at);
+        snprintf(out, (size_t)size, "%s%s", lead, at);
     else if (followed.no_position)
-        snprintf(out, (size_t)size, "Rotator %s no position%s", followed.name, at);
+        snprintf(out, (size_t)size, "%s%s no position%s", lead, name, at);
     else if (parked)
-        snprintf(out, (size_t)size, "Rotator parked%s", at);
+        snprintf(out, (size_t)size, "%s parked%s", lead, at);
     else if (late > 0)
-        snprintf(out, (size_t)size, "Rotator %s late by %.0f s", followed.name, ceil(late));
+        snprintf(out, (size_t)size, "%s%s late by %.0f s", lead, name, ceil(late));
     else if (plan.unwinds >= 0 && p.known && followed.at < p.rise + unwind_told_s && followed.at < plan.unwind_at) {
         // The turn round that no choice spares, said until the pass is
         // under way: its moment, UTC.
         char when[utc_text_size];
         utc_text((time_t)plan.unwind_at, when);
-        snprintf(out, (size_t)size, "Rotator %s unwinds %.8s", followed.name, when + 11);   // HH:MM:SS
-    } else if (!have_sent)
-        snprintf(out, (size_t)size, "Rotator %s%s", followed.name, at);
+        snprintf(out, (size_t)size, "%s%s unwinds %.8s", lead, name, when + 11);   // HH:MM:SS
+    } else if (!have_sent || brief)
+        snprintf(out, (size_t)size, "%s%s%s", lead, name, at);
     else
-        snprintf(out, (size_t)size, "Rotator %s %.1f %.1f%s", followed.name, sent_az, sent_el, at);
-}
-
-int rotator_brief(char *out, int size, long now_ms)
-{
-    // A fault of the connection or of a command stays whole.
-    if (link_problem(link_rotator)[0] || problem[0] || !started)
-        return 0;
-    const char *lost = followed.index >= 0 && followed.no_position ? " no position" : "";
-    if (read_problem[0])
-        snprintf(out, (size_t)size, "Rot%s: %s", lost, read_problem);
-    else if (read_fresh(now_ms))
-        snprintf(out, (size_t)size, "Rot%s %.1f %.1f", lost, read_az, read_el);
-    else
-        return 0;
-    return 1;
+        snprintf(out, (size_t)size, "%s%s %.1f %.1f%s", lead, name, sent_az, sent_el, at);
 }
 
 void rotator_end(void)

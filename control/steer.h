@@ -42,20 +42,26 @@ extern double given_offset[2];
 
 // `now_ms` is monotonic.
 void rotator_run(long now_ms);
-// The rotator's part of the status line.
-void rotator_status(char *out, int size, long now_ms);
-// The same shrunk, for a row 17 that cannot hold both devices' parts: where
-// the antenna is, "Rot AZ EL", or why that is not known ("Rot: RPRT -11 to
-// p"); 0, `out` untouched, when there is nothing to shrink (no read yet, a
-// fault of the connection or of a command, which stays whole).
-int rotator_brief(char *out, int size, long now_ms);
+// The rotator's part of the status line; `shorter` 1 and 2 (rotator_shortest)
+// its forms that keep to their columns beside the radio's: "Rot" and no
+// daemon address in a fault ("Rot: no answer, trying again"), then only
+// where the antenna is, "Rot AZ EL", or why that is not known ("Rot: RPRT
+// -11 to p").
+constexpr int rotator_shortest = 2;
+void rotator_status(char *out, int size, long now_ms, int shorter);
 int rotator_at(double *az, double *el, long now_ms);
 // The end: the park is sent when one is asked for; rotator_ended says when
 // its answer came, or that there is nothing to wait for.
 void rotator_end(void);
 int rotator_ended(void);
 void radio_run(long now_ms);
-void radio_status(char *out, int size);
+// The radio's part of the status line; `shorter` 1 to 3 (radio_shortest)
+// its forms that keep to their columns beside the rotator's: without the
+// transponder's label (1); the place in the passband without its unit, a
+// fault without the daemon's address (2); the place only when it is outside
+// the passband (3).
+constexpr int radio_no_label = 1, radio_no_unit = 2, radio_shortest = 3;
+void radio_status(char *out, int size, int shorter);
 int radio_key(int key);
 
 void rotator_reset(void);   // back to the state at start, for tests

@@ -81,7 +81,13 @@ quit() { tm send-keys -t "$pane" q; within shows '^status=[0-9]'; }   # the stat
 start_daemon rotctld; rot=$port
 start_daemon rigctld; rig=$port
 start "$(run_bw --rotator "$rot" --radio 127.0.0.1:"$rig" --follow NORTH home.qth)" "$control"
-status_both() { row_matches 17 '^Rotator NORTH -?[0-9]+\.[0-9] [0-9]+\.[0-9] at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9]  Radio 145\.[0-9]{5} / 435\.[0-9]{5} *$'; }
+# Beside the radio's part, which starts in column 39, the rotator's keeps to
+# columns 1 to 36: "Rot" for "Rotator" when the whole does not fit.
+status_both() {
+    local r; r=$(row 17)
+    matches "${r:0:38}" '^Rot(ator)? NORTH -?[0-9]+\.[0-9] [0-9]+\.[0-9] at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9]  +$' &&
+        matches "${r:38}" '^Radio 145\.[0-9]{5} / 435\.[0-9]{5} *$'
+}
 check "row 17: the followed satellite, the rotator and the radio" within status_both
 # Of az and az - 360, the one nearer the antenna, which starts at 0: NORTH
 # west of north is sent as az - 360, and after it crossed north as az.

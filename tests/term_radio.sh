@@ -198,14 +198,19 @@ start_fake silent
 start "$(run_radio --radio "$port" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
 fault "a silent daemon" "^Radio localhost:$port: no answer, trying again *$"
 
-# --- with a rotator too: when both parts do not fit, the rotator's shrinks
-# to where the antenna is, or to why that is not known
-for c in 'log|^Rot [0-9]+\.[0-9] -?[0-9]+\.[0-9]  Radio INV USB .* 30\.0/60 kHz *$' \
-         'pfail|^Rot: RPRT -11 to p  Radio INV USB .* 30\.0/60 kHz *$'; do
+# --- with a rotator too: the rotator's part in columns 1 to 36, the radio's
+# from column 39, each in the shorter forms that fit there
+for c in 'log|^Rot(ator)? LIN -?[0-9]+\.[0-9] -?[0-9]+\.[0-9] at -?[0-9]+\.[0-9] -?[0-9]+\.[0-9] *$' \
+         'pfail|^Rot(ator)? LIN -?[0-9]+\.[0-9] -?[0-9]+\.[0-9]: RPRT -11 to p *$'; do
     start_rig --vfo
     start_fake "${c%%|*}"
     start "$(run_radio --rotator "$port" --radio "$rig" --radio-vfos Sub,Main --follow LIN home.qth)" "$radio"
-    check "a rotator (${c%%|*}) and a transponder: row 17's rotator part shrunk" within row_matches 17 "${c#*|}"
+    parts() {
+        local r; r=$(row 17)
+        matches "${r:0:38}" "${c#*|}" && matches "${r:36:2}" '^  $' &&
+            matches "${r:38}" '^Radio USB 435\.[0-9]{5} / 145\.[0-9]{5} 30\.0/60 *$'
+    }
+    check "a rotator (${c%%|*}) and a transponder: each part of row 17 in its columns" within parts
     quit
     stop_daemons
 done

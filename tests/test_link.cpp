@@ -414,7 +414,7 @@ TEST(Control, RotatorReadBackThatFailsIsNotShown)
         ASSERT_EQ(control_rotator_at(&az, &el), 1);
         // Read more than 2 s ago: not where the antenna is now.
         char later[part_size];
-        rotator_status(later, sizeof later, monotonic_ms() + 2100);
+        rotator_status(later, sizeof later, monotonic_ms() + 2100, 0);
         EXPECT_EQ(strstr(later, " at "), nullptr) << later;
         EXPECT_EQ(rotator_at(&az, &el, monotonic_ms() + 2100), 0);
 
@@ -466,7 +466,9 @@ TEST(Control, NoPositionIsSaidAndNothingSteered)
     };
     ASSERT_TRUE(both(4000, [&] { return moves > 0 && tunes > 0; }));
     control_no_position();
-    const std::string said = "Rotator GONE no position at 100.0 45.0  Radio GONE no position";
+    // Beside the radio's part, from column 39, the rotator's keeps to
+    // columns 1 to 36: "Rot" for "Rotator" there.
+    const std::string said = "Rot GONE no position at 100.0 45.0    Radio GONE no position";
     EXPECT_TRUE(both(4000, [&] { return said == control_status(); })) << control_status();
     const int moved = moves, tuned = tunes;
     control_where(look_here(1, 150, 20, 3));   // not taken: the look is of before

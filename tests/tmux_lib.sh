@@ -27,6 +27,8 @@ printf 'keep me\n' > "$work"/temp.dat
 # The settings file of the machine's user never reaches the tests: the
 # configuration folder is one of the test's own.
 export XDG_CONFIG_HOME=$work/config
+# Nor does the program write the state folder of the machine's user.
+export XDG_STATE_HOME=$work/state
 
 # One server for the whole script, held by a session that never ends: a
 # server left without sessions exits, and a session started while it is
