@@ -82,6 +82,15 @@ constexpr double sun_rate = 0.005;
 
 static const ElementSet *sets;
 
+static long calls[search_parts];
+// The part that propagates: each step of a search names itself on entry.
+static int counted = part_other;
+
+long search_calls(int part)
+{
+    return calls[part];
+}
+
 void event_source(const ElementSet *table)
 {
     sets = table;
@@ -122,6 +131,7 @@ static sgp4_state kept;
 // Takes satellite i's set and the station for a search.
 static void begin(int i)
 {
+    counted = part_other;
     run_begin(sets[i], &kept);   // one initialisation for the whole search
     double lat, lon, h;
     station_values(&lat, &lon, &h);
@@ -204,6 +214,7 @@ static void place(double t, sample *s, int angles = 1)
     double obs_t[3], horizon[3][3];
     double *r = s->r;
     s->days = t / seconds_per_day + day_1970;
+    calls[counted]++;
     run_propagate((s->days - s_epoch) * xmnpda);
     s->placed = !orbit_error;
     if (!s->placed) {
@@ -290,6 +301,7 @@ static double towards(const sample *s, int kind)
 // that two or three samples usually do; halving after max_guesses.
 static time_t refine(time_t lo, time_t hi, sample *at_lo, sample *at_hi, int kind, int angles)
 {
+    counted = kind == the_top ? part_top : part_roots;
     double f_lo = towards(at_lo, kind), f_hi = towards(at_hi, kind);
     int last = 0, guesses = 0;   // the end that moved last: -1 the low one, 1 the high one
     sample s;
@@ -342,6 +354,7 @@ static double leap_bound(const sample *s, int rise)
 // The search of find_event_until, on the set that begin took.
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
 {
+    counted = rise ? part_rise : part_set;
     sample s;
     place((double)from, &s, 0);
     if (holds(&s, rise)) {
@@ -454,6 +467,7 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
 // 1 and `when`, or 0 at `until`.
 static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when)
 {
+    counted = part_mask;
     for (;;) {
         if (clear(s) == wanted) {
             *when = *t;
@@ -486,6 +500,7 @@ static int search_up(time_t from, time_t until, int rise, time_t *when, sample *
     sample s;
     time_t t = from;
     if (!rise) {
+        counted = part_mask;
         place((double)t, &s);
         int found = walk_mask(&t, until, &s, 0, when);
         if (found > 0 && at)
@@ -537,6 +552,7 @@ void ground_track(int i, const double *t, int n, ground_point *out)
     for (int k = 0; k < n; k++) {
         ground_point &g = out[k];
         const double days = t[k] / seconds_per_day + day_1970;
+        calls[part_other]++;
         run_propagate((days - epoch) * xmnpda);
         g.placed = !orbit_error;
         if (!g.placed)
@@ -664,6 +680,7 @@ static void top_at(time_t t, const sample *s, pass_times *pass)
 // its first day (top_day seconds), the time of day then naming the moment.
 static void highest(time_t rise, time_t set, const sample *at_rise, const sample *at_set, pass_times *pass)
 {
+    counted = part_top;
     pass->high_el = -90;
     top_at(rise, at_rise, pass);
     if (set - rise <= one_top_seconds) {
@@ -784,6 +801,7 @@ static time_t light_change(time_t lo, time_t hi, int was)
 char pass_seen(int i, const pass_times *pass)
 {
     begin(i);
+    counted = part_light;
     const time_t last = pass->set - 1 > pass->rise ? pass->set - 1 : pass->rise;
     const double dark = sin(dark_sun_degrees * de2ra);
     sample s;
@@ -828,6 +846,7 @@ char pass_seen(int i, const pass_times *pass)
 time_t shadow_change(int i, time_t from, time_t until)
 {
     begin(i);
+    counted = part_light;
     sample s;
     double sun_sine, margin;
     int was = lit_at((double)from, &s, &sun_sine, &margin);
@@ -853,4 +872,7 @@ void passes_reset(void)
             v = 0;
     s_turning = s_widest = s_widest_sine = s_tilt_rate = 0;
     kept = {};
+    for (long &c : calls)
+        c = 0;
+    counted = part_other;
 }

@@ -84,4 +84,19 @@ struct ground_point {
 };
 void ground_track(int i, const double *t, int n, ground_point *out);
 
+// The model's propagations of the searches since the last reset, by the
+// part of a search that made them, for the benchmarks: a plain count, as
+// cheap as a propagation is dear.
+enum search_part {
+    part_rise,    // the leaps of a search for a rise
+    part_set,     // and for a set
+    part_roots,   // a rise or set found to the second
+    part_top,     // the highest point
+    part_light,   // the sunlight
+    part_mask,    // the walk above a horizon mask
+    part_other,   // a look, a ground track
+    search_parts
+};
+long search_calls(int part);
+
 void passes_reset(void);   // back to the state at start, for tests
