@@ -47,11 +47,23 @@ time_t find_rise_before(int i, time_t b);
 // 0 to 360) and the highest elevation (degrees).  `lost`: the pass ends
 // because the model gives no position from the set on (a set that decays
 // there); the set then has no azimuth.
+// `light`: what the search's own samples of the pass tell of its sunlight,
+// so that pass_seen asks the model again only between them: at second t
+// the satellite is sunlit (lit) or not, and stays so for `keeps` km of
+// its travel, either way in time.
+constexpr int pass_light_marks = 4;
+struct light_mark {
+    time_t t;
+    int lit;
+    double keeps;
+};
 struct pass_times {
     time_t rise, high, set;
     double rise_az, high_az, set_az;
     double high_el;
     int lost;
+    int marks;   // of light
+    light_mark light[pass_light_marks];
 };
 // The first pass of satellite i that is under way at `from` or rises after
 // it and before `until`: a pass under way at `from` begins there, one under
