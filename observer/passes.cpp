@@ -82,6 +82,15 @@ constexpr double sun_rate = 0.005;
 
 static const ElementSet *sets;
 
+static long calls[search_parts];
+// The part that propagates: each step of a search names itself on entry.
+static int counted = part_other;
+
+long search_calls(int part)
+{
+    return calls[part];
+}
+
 void event_source(const ElementSet *table)
 {
     sets = table;
@@ -95,6 +104,16 @@ static double s_lon, s_obs0[3], s_horizon0[3][3], s_epoch, s_speed, s_accel;
 static double s_turning;   // the acceleration's bound less gravity's pull to the centre, km/s^2
 static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
 static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can change, rad/s
+// The angle between the station's up and the satellite, seen from the
+// centre, above which it cannot be above the horizon plane (from apogee),
+// and below which it cannot be under it (from perigee), rad; how fast
+// that angle can change, rad/s.
+static double s_sky_out, s_sky_in, s_sky_rate;
+static double s_up_turn;   // how fast the up turns, rad/s
+// The cosine of the widest angle, along the orbit's plane, between the
+// satellite and the up's foot there at which it can be above the plane;
+// how fast the satellite goes round at most and at least, rad/s.
+static double s_zone_cosine, s_round_most, s_round_least;
 
 // One moment of the satellite seen from the station.
 struct sample {
@@ -108,9 +127,13 @@ struct sample {
     double climb;     // of the sign of the elevation's rate, km^3/s
     double tilt;      // the angle between the station's up and the orbit's plane, rad
     double over;      // the satellite's distance from the centre along the up, km
+    double sky;       // the angle between the up and the satellite, from the centre, rad
+    double ahead;     // the up's foot on the orbit's plane ahead of the satellite, rad, -pi to pi
     double up[3];     // the station's up, inertial frame
     double days;      // day count since 1950 Jan 0.0 UTC
     double r[3];      // from the station, inertial, km
+    double at[3];     // from the centre, inertial, km
+    double vel[3];    // its rate, km/s
     double turn[2];   // cosine and sine of the station's sidereal angle
 };
 
@@ -122,6 +145,7 @@ static sgp4_state kept;
 // Takes satellite i's set and the station for a search.
 static void begin(int i)
 {
+    counted = part_other;
     run_begin(sets[i], &kept);   // one initialisation for the whole search
     double lat, lon, h;
     station_values(&lat, &lon, &h);
@@ -165,6 +189,36 @@ static void begin(int i)
     // The up turns about the pole at the earth's rate, so its direction
     // moves at that rate times the cosine of the latitude.
     s_tilt_rate = earth_turn * (cos(de2ra * lat) + node_share);
+    // Seen from the centre, the satellite at r is above the plane exactly
+    // where the angle b between it and the up has r cos b > plane: never
+    // beyond acos(plane / apogee), always within acos(plane / perigee).
+    // The angle between two directions changes no faster than the two turn
+    // together: the satellite's about the centre, fastest at perigee (its
+    // angular momentum over the perigee's square), and the up's.
+    const double low = a * (1 - eo) * xkmper / radius_margin;   // km
+    s_sky_out = apogee > plane ? acos(plane / apogee) : 0;
+    s_sky_in = low > plane ? acos(plane / low) : 0;
+    if (!std::isfinite(s_sky_out))
+        s_sky_out = M_PI;   // no leap of this bound
+    if (!std::isfinite(s_sky_in))
+        s_sky_in = 0;
+    s_up_turn = earth_turn * cos(de2ra * lat);
+    const double momentum = sqrt(gm * a * xkmper * (1 - eo * eo));   // km^2/s
+    const double far = a * (1 + eo) * xkmper;                      // apogee, km
+    s_sky_rate = speed_margin * momentum / (perigee * perigee) + s_up_turn;
+    // Along the plane: with the satellite off the plane it has at its
+    // search's start by at most tilt_slack (rad), and the up tilted from it
+    // by d, the angle b between the two has cos b <= cos d cos x + sin
+    // tilt_slack, x their angle along the plane: cos x >= (cos W - sin
+    // tilt_slack) / cos d for a satellite that can be above the plane, W
+    // s_sky_out.  The satellite only goes forward along the plane.
+    s_zone_cosine = cos(s_sky_out) - sin(tilt_slack);
+    s_round_most = speed_margin * momentum / (perigee * perigee) / cos(tilt_slack);
+    s_round_least = momentum / (far * far) / speed_margin;
+    if (!(s_round_most > 0 && std::isfinite(s_round_most) && s_round_least > 0))
+        s_round_most = s_round_least = 0;   // no leap of this bound
+    if (!(s_sky_rate > 0 && std::isfinite(s_sky_rate)))
+        s_sky_rate = INFINITY;   // no leap of this bound
 }
 
 // The station's horizon at the sidereal angle whose cosine and sine are
@@ -204,6 +258,7 @@ static void place(double t, sample *s, int angles = 1)
     double obs_t[3], horizon[3][3];
     double *r = s->r;
     s->days = t / seconds_per_day + day_1970;
+    calls[counted]++;
     run_propagate((s->days - s_epoch) * xmnpda);
     s->placed = !orbit_error;
     if (!s->placed) {
@@ -214,6 +269,8 @@ static void place(double t, sample *s, int angles = 1)
         s->climb = 0;
         s->tilt = 0;
         s->over = 0;
+        s->sky = 0;
+        s->ahead = 0;
         s->sweep = 0;
         return;
     }
@@ -230,6 +287,7 @@ static void place(double t, sample *s, int angles = 1)
     horizon_at(c, n, horizon);
     for (int k = 0; k < 3; k++) {
         r[k] = q[k] - obs_t[k];
+        s->at[k] = q[k];
         s->up[k] = horizon[0][k];
     }
     // The elevation is above 0 exactly where this, look_angles' first
@@ -241,6 +299,7 @@ static void place(double t, sample *s, int angles = 1)
         add_angles(s);
     // The speed relative to the earth: should the model ever exceed the
     // bound, the bound follows it, with the margin.
+    s->vel[0] = xdot, s->vel[1] = ydot, s->vel[2] = zdot;
     const double v[3] = {xdot + earth_turn * q[1], ydot - earth_turn * q[0], zdot};
     double speed = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     s->rate = s->up[0] * v[0] + s->up[1] * v[1] + s->up[2] * v[2];
@@ -258,8 +317,25 @@ static void place(double t, sample *s, int angles = 1)
     const double normal[3] = {q[1] * zdot - q[2] * ydot, q[2] * xdot - q[0] * zdot, q[0] * ydot - q[1] * xdot};
     double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     double across = (s->up[0] * normal[0] + s->up[1] * normal[1] + s->up[2] * normal[2]) / nn;
-    s->tilt = nn > 0 && fabs(across) > s_widest_sine ? asin(fmin(1.0, fabs(across))) : 0;
+    s->tilt = nn > 0 ? asin(fmin(1.0, fabs(across))) : 0;
+    // How far the up's foot on the orbit's plane lies ahead of the
+    // satellite, along its motion (the normal's own sense): the angle from
+    // the satellite's direction to the up about the normal.
+    double ahead_sine = 0;
+    const double cross[3] = {q[1] * s->up[2] - q[2] * s->up[1], q[2] * s->up[0] - q[0] * s->up[2],
+                             q[0] * s->up[1] - q[1] * s->up[0]};
+    for (int k = 0; k < 3; k++)
+        ahead_sine += cross[k] * normal[k];
     s->over = s->up[0] * q[0] + s->up[1] * q[1] + s->up[2] * q[2];
+    s->ahead = nn > 0 ? atan2(ahead_sine / nn, s->over) : 0;
+    const double qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    s->sky = qq > 0 ? acos(fmax(-1.0, fmin(1.0, s->over / sqrt(qq)))) : 0;
+    // Should the model's own turning exceed the bound, the bound follows it.
+    const double turning = qq > 0 ? speed_margin * nn / qq + s_up_turn : 0;
+    if (turning > s_sky_rate)
+        s_sky_rate = turning;
+    if (qq > 0 && speed_margin * nn / qq > s_round_most && s_round_most > 0)
+        s_round_most = speed_margin * nn / qq;
     if (speed * speed_margin > s_speed)
         s_speed = speed * speed_margin;
 }
@@ -290,6 +366,7 @@ static double towards(const sample *s, int kind)
 // that two or three samples usually do; halving after max_guesses.
 static time_t refine(time_t lo, time_t hi, sample *at_lo, sample *at_hi, int kind, int angles)
 {
+    counted = kind == the_top ? part_top : part_roots;
     double f_lo = towards(at_lo, kind), f_hi = towards(at_hi, kind);
     int last = 0, guesses = 0;   // the end that moved last: -1 the low one, 1 the high one
     sample s;
@@ -316,6 +393,37 @@ static time_t refine(time_t lo, time_t hi, sample *at_lo, sample *at_hi, int kin
     return hi;
 }
 
+// The time (s) within which a satellite below the plane cannot come near
+// enough along its orbit's plane to the up's foot there to rise.  Within a
+// time h the up's tilt from the plane is at least d = tilt - r h (r
+// s_tilt_rate), and at most tilt + r h; the foot turns along the plane at
+// most at the up's rate over the cosine of that tilt.  The satellite comes
+// no nearer to the foot than the zone of cos x >= s_zone_cosine / cos d
+// round it before it has gone the angle to the zone's near edge at the sum
+// of the two rates, nor (going round faster than the foot can) does the
+// foot overtake it.  A time of the bound for h is a leap when no longer
+// than h; h from the last time found, a few times over, the first the
+// longest any gap can take.
+static double by_plane_zone(const sample *s)
+{
+    if (s_round_most <= 0)
+        return 0;
+    double best = 0, h = 2 * M_PI / s_round_most;   // s: no gap takes longer
+    for (int k = 0; k < 4; k++) {
+        const double low = fmax(0.0, s->tilt - s_tilt_rate * h), high = s->tilt + s_tilt_rate * h;   // rad
+        const double foot = high < M_PI / 2 ? s_up_turn / cos(high) : INFINITY;                       // rad/s
+        if (!(foot < s_round_least))
+            break;
+        const double c = s_zone_cosine / cos(low);
+        const double zone = c >= 1 ? 0 : acos(fmax(-1.0, c));   // rad
+        const double gap = s->ahead > zone ? s->ahead - zone : s->ahead < -zone ? 2 * M_PI + s->ahead - zone : 0;
+        const double reach = gap / (s_round_most + foot);   // s
+        best = fmax(best, fmin(h, reach));
+        h = reach;
+    }
+    return best;
+}
+
 // The time (s) for which the height of a sample cannot reach the horizon:
 // the longest of the bounds, seeking a rise or a set.
 static double leap_bound(const sample *s, int rise)
@@ -327,6 +435,9 @@ static double leap_bound(const sample *s, int rise)
     const double by_speed = g / s_speed;
     const double by_fall = (away + sqrt(away * away + 2 * s_accel * g)) / s_accel;
     const double by_plane = rise && s->tilt > s_widest ? (s->tilt - s_widest) / s_tilt_rate : 0;
+    const double sky_gap = rise ? s->sky - s_sky_out : s_sky_in - s->sky;   // rad
+    const double by_sky = sky_gap > 0 ? sky_gap / s_sky_rate : 0;
+    const double by_zone = rise ? by_plane_zone(s) : 0;
     // Below the horizon on the station's side of the earth (over > 0), the
     // pull to the centre, -mu over / r^3 along the up, only drives the
     // satellite down, away from the plane: until over can reach 0 (over /
@@ -336,12 +447,13 @@ static double leap_bound(const sample *s, int rise)
         by_near = (away + sqrt(away * away + 2 * s_turning * g)) / s_turning;
         by_near = fmin(by_near, s->over / s_speed);
     }
-    return fmax(fmax(by_speed, by_fall), fmax(by_plane, by_near));
+    return fmax(fmax(fmax(by_speed, by_fall), fmax(by_plane, by_near)), fmax(by_sky, by_zone));
 }
 
 // The search of find_event_until, on the set that begin took.
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
 {
+    counted = rise ? part_rise : part_set;
     sample s;
     place((double)from, &s, 0);
     if (holds(&s, rise)) {
@@ -454,6 +566,7 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
 // 1 and `when`, or 0 at `until`.
 static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when)
 {
+    counted = part_mask;
     for (;;) {
         if (clear(s) == wanted) {
             *when = *t;
@@ -486,6 +599,7 @@ static int search_up(time_t from, time_t until, int rise, time_t *when, sample *
     sample s;
     time_t t = from;
     if (!rise) {
+        counted = part_mask;
         place((double)t, &s);
         int found = walk_mask(&t, until, &s, 0, when);
         if (found > 0 && at)
@@ -537,6 +651,7 @@ void ground_track(int i, const double *t, int n, ground_point *out)
     for (int k = 0; k < n; k++) {
         ground_point &g = out[k];
         const double days = t[k] / seconds_per_day + day_1970;
+        calls[part_other]++;
         run_propagate((days - epoch) * xmnpda);
         g.placed = !orbit_error;
         if (!g.placed)
@@ -578,6 +693,8 @@ time_t find_rise_before(int i, time_t b)
     }
 }
 
+static void mark_light(pass_times *pass, time_t t, const sample *s);
+
 // A high orbit's pass tops out slowly, and there the deep-space model's
 // velocity (its lunar and solar terms' rates left out) can move the moment
 // the elevation stops climbing by many seconds: the top is searched again
@@ -617,6 +734,37 @@ static void polish(time_t rise, time_t set, pass_times *pass)
     }
 }
 
+// The elevation at `part` of the second from sample `a` to `b` (a second
+// later), from the two samples alone: their positions and rates from the
+// station joined by a cubic (Hermite's), whose error over a second is of
+// the order of the position's third derivative, some 1e-5 km/s^3 for a low
+// orbit (under 1e-8 degree), and the station's horizon of the moment.
+static void within_second(const sample *a, const sample *b, double part, sample *out)
+{
+    out->placed = a->placed && b->placed;
+    if (!out->placed)
+        return;
+    // The station's motion, the earth's turning of its place, inertial.
+    double rate_a[3], rate_b[3];
+    const sample *ends[] = {a, b};
+    double *rates[] = {rate_a, rate_b};
+    for (int e = 0; e < 2; e++) {
+        const double *r = ends[e]->r, *at = ends[e]->at, *v = ends[e]->vel;
+        const double place_of[3] = {at[0] - r[0], at[1] - r[1], at[2] - r[2]};   // the station, km
+        rates[e][0] = v[0] + earth_turn * place_of[1];
+        rates[e][1] = v[1] - earth_turn * place_of[0];
+        rates[e][2] = v[2];
+    }
+    const double p = part, p2 = p * p, p3 = p2 * p;
+    const double h00 = 2 * p3 - 3 * p2 + 1, h10 = p3 - 2 * p2 + p, h01 = -2 * p3 + 3 * p2, h11 = p3 - p2;
+    for (int k = 0; k < 3; k++)
+        out->r[k] = h00 * a->r[k] + h10 * rate_a[k] + h01 * b->r[k] + h11 * rate_b[k];
+    const double lonp = sidereal_1950 + sidereal_rate * (a->days + p / seconds_per_day) + s_lon;
+    out->turn[0] = cos(lonp);
+    out->turn[1] = sin(lonp);
+    add_angles(out);
+}
+
 // The top of the pass between `a` and `b` (seconds; their samples `lo`,
 // climbing, and `hi`, not), into `pass` when higher than what it holds:
 // where the elevation stops climbing, found as the searches find a rise.
@@ -634,7 +782,7 @@ static void top_between(time_t a, time_t b, sample lo, sample hi, pass_times *pa
     // swings by tens of degrees a second.
     sample peak;
     const double part = lo.climb / (lo.climb - hi.climb);   // of the second
-    place((double)(t - 1) + part, &peak);
+    within_second(&lo, &hi, part, &peak);
     if (peak.placed && peak.el > top_el) {
         top_el = peak.el;
         top = part < 0.5 ? &lo : &hi;
@@ -645,6 +793,7 @@ static void top_between(time_t a, time_t b, sample lo, sample hi, pass_times *pa
         pass->high_el = top_el;
         pass->high_az = top->az;
     }
+    mark_light(pass, top_t, top);
 }
 
 // A whole second's sample as the highest point, when higher.
@@ -664,6 +813,7 @@ static void top_at(time_t t, const sample *s, pass_times *pass)
 // its first day (top_day seconds), the time of day then naming the moment.
 static void highest(time_t rise, time_t set, const sample *at_rise, const sample *at_set, pass_times *pass)
 {
+    counted = part_top;
     pass->high_el = -90;
     top_at(rise, at_rise, pass);
     if (set - rise <= one_top_seconds) {
@@ -683,6 +833,7 @@ static void highest(time_t rise, time_t set, const sample *at_rise, const sample
         else
             place((double)next, &s);
         top_at(next, &s, pass);
+        mark_light(pass, next, &s);
         if (before.climb > 0 && s.climb <= 0)
             top_between(t, next, before, s, pass);
         before = s;
@@ -696,14 +847,17 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
     begin(i);
     sample rise, set;
     int result = 0;
+    pass->marks = 0;
     if (search_up(from, until, 1, &pass->rise, &rise) && pass->rise < until) {
         pass->rise_az = rise.az;
+        mark_light(pass, pass->rise, &rise);
         if (!search_up(pass->rise, until, 0, &pass->set, &set)) {
             pass->set = until;
             place((double)until, &set);
         }
         pass->set_az = set.az;
         pass->lost = !set.placed;
+        mark_light(pass, pass->set, &set);
         // Behind a mask the satellite may still climb at the set second,
         // already hidden there: the top is sought over the seconds above
         // the mask, to the one before the set.
@@ -726,18 +880,25 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
 // least before its sunlight can change: to the surface of the shadow, the
 // earth's disc drawn back from the sun (the sun's own motion, a degree a
 // day, moves it by far less than the satellite in the time of a leap).
-static int lit_at(double t, sample *s, double *sun_sine, double *margin)
+// The sine of the sun's elevation at the station at `days` (its up there
+// as place() turns it), with the sun's direction and distance.
+static double sun_sine_at(double days, double toward[3], double *distance)
 {
-    double toward[3], distance;
-    place(t, s, 0);
-    if (!s->placed) {
-        *sun_sine = 1;
-        *margin = 0;
-        return 0;
-    }
-    const double r[3] = {q[0], q[1], q[2]};   // the satellite, km
-    sun_at(s->days, toward, &distance);
-    *sun_sine = s->up[0] * toward[0] + s->up[1] * toward[1] + s->up[2] * toward[2];
+    double horizon[3][3];
+    const double lonp = sidereal_1950 + sidereal_rate * days + s_lon;
+    horizon_at(cos(lonp), sin(lonp), horizon);
+    sun_at(days, toward, distance);
+    return horizon[0][0] * toward[0] + horizon[0][1] * toward[1] + horizon[0][2] * toward[2];
+}
+
+// Sunlight on a placed sample's satellite with the sun at `toward` and
+// `distance`, and in `margin` a distance (km) the satellite must travel at
+// least before its sunlight can change: to the surface of the shadow, the
+// earth's disc drawn back from the sun (the sun's own motion, a degree a
+// day, moves it by far less than the satellite in the time of a leap).
+static int light_of(const sample *s, const double toward[3], double distance, double *margin)
+{
+    const double *r = s->at;   // the satellite, km
     // Along the sun's direction, and off its line through the centre.
     double along = r[0] * toward[0] + r[1] * toward[1] + r[2] * toward[2], off = 0;
     for (int k = 0; k < 3; k++)
@@ -753,6 +914,48 @@ static int lit_at(double t, sample *s, double *sun_sine, double *margin)
     return lit;
 }
 
+// A sample's sunlight as a mark of its pass, when there is room.
+static void mark_light(pass_times *pass, time_t t, const sample *s)
+{
+    if (!s->placed || pass->marks >= pass_light_marks)
+        return;
+    double toward[3], distance, margin;
+    sun_at(s->days, toward, &distance);
+    light_mark &m = pass->light[pass->marks++];
+    m.lit = light_of(s, toward, distance, &margin);
+    m.keeps = margin;
+    m.t = t;
+}
+
+// Sunlight on the satellite at `t` (placed into `s` when the pass's marks
+// leave it open), the sine of the sun's elevation at the station (the
+// sun's parallax, under 0.003 degree, left out), and in `margin` what
+// light_of gives, or what is left of a mark's: its satellite has gone at
+// most s_speed times the time between.
+static int lit_at(const pass_times *pass, double t, sample *s, double *sun_sine, double *margin)
+{
+    double toward[3], distance;
+    *sun_sine = sun_sine_at(t / seconds_per_day + day_1970, toward, &distance);
+    int best = -1;
+    double left = -1;
+    for (int k = 0; pass && k < pass->marks && k < pass_light_marks; k++) {
+        const double rest = pass->light[k].keeps - fabs(t - (double)pass->light[k].t) * s_speed;   // km
+        if (rest >= 0 && rest > left)
+            best = k, left = rest;
+    }
+    if (best >= 0) {
+        *margin = left;
+        return pass->light[best].lit;
+    }
+    place(t, s, 0);
+    if (!s->placed) {
+        *sun_sine = 1;
+        *margin = 0;
+        return 0;
+    }
+    return light_of(s, toward, distance, margin);
+}
+
 // The next moment of a walk through sunlight from `t`, up to `until`.
 static time_t light_step(time_t t, time_t until, double margin)
 {
@@ -763,13 +966,13 @@ static time_t light_step(time_t t, time_t until, double margin)
 
 // The first second after `lo` up to `hi` at which the sunlight is no longer
 // `was`, known to change between them.
-static time_t light_change(time_t lo, time_t hi, int was)
+static time_t light_change(const pass_times *pass, time_t lo, time_t hi, int was)
 {
     sample s;
     double sun_sine, margin;
     while (hi - lo > 1) {
         time_t mid = lo + (hi - lo) / 2;
-        if (lit_at((double)mid, &s, &sun_sine, &margin) == was)
+        if (lit_at(pass, (double)mid, &s, &sun_sine, &margin) == was)
             lo = mid;
         else
             hi = mid;
@@ -784,12 +987,13 @@ static time_t light_change(time_t lo, time_t hi, int was)
 char pass_seen(int i, const pass_times *pass)
 {
     begin(i);
+    counted = part_light;
     const time_t last = pass->set - 1 > pass->rise ? pass->set - 1 : pass->rise;
     const double dark = sin(dark_sun_degrees * de2ra);
     sample s;
     double sun_sine, margin;
     time_t t = pass->rise;
-    int lit = lit_at((double)t, &s, &sun_sine, &margin), any_lit = 0;
+    int lit = lit_at(pass, (double)t, &s, &sun_sine, &margin), any_lit = 0;
     char seen = 0;
     while (!seen) {
         if (lit && sun_sine <= dark)
@@ -804,19 +1008,19 @@ char pass_seen(int i, const pass_times *pass)
             break;
         time_t next = light_step(t, last, margin);
         const double sine_before = sun_sine;
-        int now_lit = lit_at((double)next, &s, &sun_sine, &margin);
+        int now_lit = lit_at(pass, (double)next, &s, &sun_sine, &margin);
         // The sunlight changed between the samples.  The sunlit one has been
         // or will be looked at; only when the sky turned dark or light
         // between them too can the sunlit part hold a dark moment that
         // neither sample has, and then the change is found to the second.
         if (now_lit != lit && (sine_before <= dark) != (sun_sine <= dark)) {
-            time_t change = light_change(t, next, lit);
+            time_t change = light_change(pass, t, next, lit);
             double change_sine, change_margin;
-            lit_at((double)(now_lit ? change : change - 1), &s, &change_sine, &change_margin);
+            lit_at(pass, (double)(now_lit ? change : change - 1), &s, &change_sine, &change_margin);
             any_lit = 1;
             if (change_sine <= dark)
                 seen = 'V';
-            lit_at((double)next, &s, &sun_sine, &margin);
+            lit_at(pass, (double)next, &s, &sun_sine, &margin);
         }
         t = next;
         lit = now_lit;
@@ -828,14 +1032,15 @@ char pass_seen(int i, const pass_times *pass)
 time_t shadow_change(int i, time_t from, time_t until)
 {
     begin(i);
+    counted = part_light;
     sample s;
     double sun_sine, margin;
-    int was = lit_at((double)from, &s, &sun_sine, &margin);
+    int was = lit_at(nullptr, (double)from, &s, &sun_sine, &margin);
     time_t result = 0;
     for (time_t t = from; t < until && !result;) {
         time_t next = light_step(t, until, margin);
-        if (lit_at((double)next, &s, &sun_sine, &margin) != was)
-            result = light_change(t, next, was);
+        if (lit_at(nullptr, (double)next, &s, &sun_sine, &margin) != was)
+            result = light_change(nullptr, t, next, was);
         t = next;
     }
     run_end();
@@ -852,5 +1057,10 @@ void passes_reset(void)
         for (double &v : row)
             v = 0;
     s_turning = s_widest = s_widest_sine = s_tilt_rate = 0;
+    s_sky_out = s_sky_in = s_sky_rate = s_up_turn = 0;
+    s_zone_cosine = s_round_most = s_round_least = 0;
     kept = {};
+    for (long &c : calls)
+        c = 0;
+    counted = part_other;
 }

@@ -47,11 +47,23 @@ time_t find_rise_before(int i, time_t b);
 // 0 to 360) and the highest elevation (degrees).  `lost`: the pass ends
 // because the model gives no position from the set on (a set that decays
 // there); the set then has no azimuth.
+// `light`: what the search's own samples of the pass tell of its sunlight,
+// so that pass_seen asks the model again only between them: at second t
+// the satellite is sunlit (lit) or not, and stays so for `keeps` km of
+// its travel, either way in time.
+constexpr int pass_light_marks = 4;
+struct light_mark {
+    time_t t;
+    int lit;
+    double keeps;
+};
 struct pass_times {
     time_t rise, high, set;
     double rise_az, high_az, set_az;
     double high_el;
     int lost;
+    int marks;   // of light
+    light_mark light[pass_light_marks];
 };
 // The first pass of satellite i that is under way at `from` or rises after
 // it and before `until`: a pass under way at `from` begins there, one under
@@ -83,5 +95,20 @@ struct ground_point {
     double lat, lon, height;
 };
 void ground_track(int i, const double *t, int n, ground_point *out);
+
+// The model's propagations of the searches since the last reset, by the
+// part of a search that made them, for the benchmarks: a plain count, as
+// cheap as a propagation is dear.
+enum search_part {
+    part_rise,    // the leaps of a search for a rise
+    part_set,     // and for a set
+    part_roots,   // a rise or set found to the second
+    part_top,     // the highest point
+    part_light,   // the sunlight
+    part_mask,    // the walk above a horizon mask
+    part_other,   // a look, a ground track
+    search_parts
+};
+long search_calls(int part);
 
 void passes_reset(void);   // back to the state at start, for tests

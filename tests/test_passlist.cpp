@@ -2,9 +2,12 @@
 // made for the test's moment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "console/inputs/catalogue.h"
 #include "console/passlist/passlist.h"
@@ -261,4 +264,96 @@ TEST_F(Pass, ThePassOfASetThatDecaysEndsWhereTheModelStops)
     strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
     EXPECT_EQ(said, std::string("birdwatch: SINKING: the orbit model gives no position at ") + when +
                         ": its pass is listed up to there, with no set azimuth\n");
+}
+
+// Every pass of 30 s or more that a scan of every 5 s sees is found, from
+// its rise to its set within the scan's step, and nothing else is, on a
+// table of made orbits under both models: low ones of assorted planes,
+// eccentric ones (a transfer orbit's, a Molniya's), and low ones whose
+// highest point over the station is made to lie at 0.003 to 1 degree, whose
+// passes last from some tens of seconds to a few minutes.  At the tests' moment and at
+// the day of the run.
+TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
+{
+    constexpr time_t scan = 5, shortest = 30, span = 86400;
+    const double r = M_PI / 180;
+    for (const double at : {moment, (double)time(nullptr)}) {
+        std::string list, keps;
+        int n = 0;
+        const auto add = [&](double incl, double raan, double ecc, double argp, double anomaly, double motion) {
+            list += "MADE-" + std::to_string(n) + " " + std::to_string(92000 + n) + "\n";
+            keps += made_set(92000 + n, at, incl, raan, ecc, argp, anomaly, motion);
+            n++;
+        };
+        const double low[][3] = {{51.6, 15.5, 0.0005}, {98.2, 14.6, 0.001}, {65, 13.8, 0.02}, {45, 15.9, 0.0002}};
+        for (int k = 0; k < 4; k++)
+            add(low[k][0], 40.0 * k, low[k][2], 90.0 * k, 70.0 * k, low[k][1]);
+        add(27, 200, 0.72, 180, 10, 2.25);     // a transfer orbit
+        add(63.4, 310, 0.74, 270, 300, 2.006);   // a Molniya
+        // The northernmost point of a circular orbit 600 km up, over the
+        // station's longitude at the moment, a geocentric angle b south of
+        // it: culminating at an elevation of atan((cos b - R/r) / sin b),
+        // with the station's geocentric latitude some 0.19 degree below its
+        // own; and the planes of a grazing one moved south by steps of
+        // 0.05 degree, to where its passes last a minute down to none.
+        const double ratio = 6378.135 / (6378.135 + 600);
+        const double grazing[][2] = {{0.1, 0},     {0.4, 0},     {1.0, 0},     {0.003, 0},   {0.003, -0.05},
+                                     {0.003, -0.1}, {0.003, -0.15}, {0.003, -0.2}, {0.003, -0.25}, {0.003, -0.3}};
+        for (const auto &g : grazing) {
+            const double top = g[0], lift = g[1];   // the culmination; the plane moved north (degrees)
+            double b = acos(ratio) - top * r;   // a first guess, then Newton's steps
+            for (int k = 0; k < 20; k++) {
+                const double f = atan((cos(b) - ratio) / sin(b)) - top * r;
+                const double d = (atan((cos(b + 1e-7) - ratio) / sin(b + 1e-7)) - top * r - f) / 1e-7;
+                b -= f / d;
+            }
+            add(home_lat - 0.19 - b / r + lift, sidereal_degrees(at) + home_lon - 90, 0, 0, 90, 14.5);
+        }
+        load(list, keps);
+        for (const int16_t model : {model_sgp, model_sgp4}) {
+            orbit_model = model;
+            for (int i = 0; i < n; i++) {
+                // The scan's stretches above the horizon: first and last up sample.
+                std::vector<std::pair<time_t, time_t>> up;
+                double a, e;
+                int was = 0;
+                for (time_t t = (time_t)at; t <= (time_t)at + span; t += scan) {
+                    const int now = look_at(i, (double)t, &a, &e) && e > 0;
+                    if (now && !was)
+                        up.push_back({t, t});
+                    if (now)
+                        up.back().second = t;
+                    was = now;
+                }
+                std::vector<pass_times> found;
+                pass_times p;
+                for (time_t t = (time_t)at; find_pass(i, t, (time_t)at + span, &p); t = p.set)
+                    found.push_back(p);
+                for (const auto &s : up) {
+                    const auto match = std::find_if(found.begin(), found.end(), [&](const pass_times &f) {
+                        return f.rise <= s.first && (f.set > s.second || f.set == (time_t)at + span);
+                    });
+                    if (s.second - s.first < shortest && match == found.end())
+                        continue;   // shorter than the search promises
+                    ASSERT_NE(match, found.end()) << "satellite " << i << " model " << model << ": the scan's "
+                                                  << s.first - (time_t)at << " to " << s.second - (time_t)at;
+                    if (s.first > (time_t)at) {
+                        EXPECT_GT(match->rise, s.first - scan) << i;
+                    }
+                    if (s.second + scan <= (time_t)at + span) {
+                        EXPECT_LE(match->set, s.second + scan) << i;
+                    }
+                }
+                // Nothing the scan has no sample of, beyond a stretch
+                // shorter than its step.
+                for (const auto &f : found) {
+                    const bool seen = std::any_of(up.begin(), up.end(), [&](const std::pair<time_t, time_t> &s) {
+                        return f.rise <= s.second && f.set > s.first;
+                    });
+                    EXPECT_TRUE(seen || f.set - f.rise < scan) << i << ": a pass at " << f.rise - (time_t)at;
+                }
+            }
+            orbit_model = model_sgp;
+        }
+    }
 }

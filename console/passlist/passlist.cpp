@@ -353,28 +353,54 @@ void list_pass(FILE *out, int station_width, const char *station_name, int i, co
     }
 }
 
+// The satellites whose next pass is pending, kept as a binary heap on the
+// rise (the lower index first at one rise, as the list orders them).
+static int heap[max_birds], heap_n;
+
+static int before(const pass_times *next, int a, int b)
+{
+    return next[a].rise < next[b].rise || (next[a].rise == next[b].rise && a < b);
+}
+
+// Entry k of the heap moved down to its place.
+static void sift(const pass_times *next, int k)
+{
+    for (;;) {
+        int least = k;
+        for (int c = 2 * k + 1; c <= 2 * k + 2 && c < heap_n; c++)
+            if (before(next, heap[c], heap[least]))
+                least = c;
+        if (least == k)
+            return;
+        const int kept = heap[k];
+        heap[k] = heap[least];
+        heap[least] = kept;
+        k = least;
+    }
+}
+
 long print_passes(FILE *out, time_t from)
 {
     // The next pass of each satellite; the earliest is printed and its
     // satellite's next one taken, so that the list comes in order of rise
     // without holding more than a pass a satellite.
     static pass_times next[max_birds];
-    static signed char pending[max_birds];
     const time_t until = list_until(from);
     list_open(out, &pass_list_layout, 0);
+    heap_n = 0;
     for (int i = 0; i < birds; i++)
-        pending[i] = (signed char)first_pass(i, from, until, &next[i]);
+        if (first_pass(i, from, until, &next[i]))
+            heap[heap_n++] = i;
+    for (int k = heap_n / 2 - 1; k >= 0; k--)
+        sift(next, k);
     long printed = 0;
-    for (;;) {
-        int first = -1;
-        for (int i = 0; i < birds; i++)
-            if (pending[i] && (first < 0 || next[i].rise < next[first].rise))
-                first = i;
-        if (first < 0)
-            break;
+    while (heap_n > 0) {
+        const int first = heap[0];
         list_pass(out, 0, nullptr, first, &next[first], printed);
         printed++;
-        pending[first] = (signed char)next_pass(first, next[first].set, until, &next[first]);
+        if (!next_pass(first, next[first].set, until, &next[first]))
+            heap[0] = heap[--heap_n];
+        sift(next, 0);
     }
     list_close(out, printed);
     return printed;
@@ -388,4 +414,5 @@ void passlist_reset(void)
     start_given = 0;
     start_time = 0;
     list_format = format_text;
+    heap_n = 0;
 }
