@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "control/pointing.h"   // number_of: the options' one number reader
 #include "observer/clock.h"
@@ -358,8 +359,8 @@ long print_passes(FILE *out, time_t from)
     // The next pass of each satellite; the earliest is printed and its
     // satellite's next one taken, so that the list comes in order of rise
     // without holding more than a pass a satellite.
-    static pass_times next[max_birds];
-    static signed char pending[max_birds];
+    std::vector<pass_times> next((size_t)birds);
+    std::vector<signed char> pending((size_t)birds);
     const time_t until = list_until(from);
     list_open(out, &pass_list_layout, 0);
     for (int i = 0; i < birds; i++)
