@@ -454,6 +454,8 @@ element_census count_element_sets(char *data, size_t size)
 static void compact(int at_start)
 {
     int j = 0;
+    // At start, of each first entry whether its number came again yet.
+    std::vector<signed char> again(at_start ? (size_t)list_entries : 0);
     for (int k = 0; k < list_entries; k++) {
         int f = first_of[k];
         int32_t number = list_bird[k].id;
@@ -469,12 +471,9 @@ static void compact(int at_start)
             report_line("No Keplerian Data for %s found in %s", list_bird[k].name, looked_in);
         }
         // A number listed again: a note at its second entry.
-        if (at_start && number != no_number && f != k) {
-            int n = 0;
-            for (int e = f; e <= k; e++)
-                n += first_of[e] == f;
-            if (n == 2)
-                report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
+        if (at_start && number != no_number && f != k && !again[f]) {
+            again[f] = 1;
+            report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
         }
     }
     birds = j;
