@@ -24,6 +24,7 @@ static int load_example(const std::string &example)
         return 0;
     FILE *quiet = fopen("/dev/null", "w");
     load_catalogue(sat_id, keps, quiet);
+    table_fit();
     report_stop();
     fclose(quiet);
     fclose(sat_id);
@@ -92,6 +93,7 @@ static void BM_TrackDeepSpacePage(benchmark::State &state)
     FILE *l = fmemopen(&list[0], list.size(), "r"), *e = fmemopen(&keps[0], keps.size(), "r");
     FILE *quiet = fopen("/dev/null", "w");
     load_catalogue(l, e, quiet);
+    table_fit();
     report_stop();
     fclose(quiet);
     fclose(l);

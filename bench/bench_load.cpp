@@ -67,8 +67,8 @@ std::string make_folder(int sets)
     for (FILE *file : f)
         fclose(file);
     FILE *list = fopen((dir + "/sat-id.dat").c_str(), "w");
-    for (int k = 0; k < max_birds; k++)
-        fprintf(list, "SAT%d %d 145.8\n", k, 1 + (int)((long)k * (sets - 1) / (max_birds - 1)));
+    for (int k = 0; k < bench_listed; k++)
+        fprintf(list, "SAT%d %d 145.8\n", k, 1 + (int)((long)k * (sets - 1) / (bench_listed - 1)));
     fclose(list);
     return dir;
 }
@@ -113,7 +113,7 @@ static void BM_LoadCatalogue(benchmark::State &state)
         fclose(sat_id);
         fclose(keps);
     }
-    if (birds != max_birds)
+    if (birds != bench_listed)
         state.SkipWithError("not every listed satellite was loaded");
     state.SetBytesProcessed(state.iterations() * bytes);
     report_stop();

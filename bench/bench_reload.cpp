@@ -93,7 +93,7 @@ static void BM_ReloadFrameGap(benchmark::State &state)
                 longest = next - frame;
             frame = next;
         }
-        if (!done || birds != max_birds) {
+        if (!done || birds != list_entries) {
             state.SkipWithError("the catalogue was not read again");
             break;
         }

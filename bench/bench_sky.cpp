@@ -11,6 +11,7 @@
 #include "console/inputs/catalogue.h"
 #include "console/terminal/conio.h"
 #include "console/table/screen.h"
+#include "console/table/cycle.h"
 #include "console/table/rows.h"
 #include "console/table/sky.h"
 #include "model/constants.h"
@@ -45,6 +46,7 @@ static void BM_SkySearch(benchmark::State &state)
     const std::string list = "LEO 90001\n", record = "52.2053 0.1218 0.02\n";
     FILE *l = text_stream(list), *e = text_stream(keps);
     load_catalogue(l, e, nullptr);
+    table_fit();
     fclose(l);
     fclose(e);
     FILE *qth = text_stream(record);

@@ -8,9 +8,10 @@
 
 #include <cstdint>
 
-// Satellites a catalogue holds: every table of one entry a satellite has
-// this size.
-constexpr int max_birds = 250;
+// Entries a satellite list holds at most: the tables of one entry a
+// satellite are sized once, as the list is loaded, for the entries it gives
+// (a whole catalogue of some 30,000 objects, and room to grow).
+constexpr int max_birds = 100000;
 
 // Model constants, stored with exactly these values.  Note the short forms of
 // twopi and de2ra: the results are meant to match what they give.

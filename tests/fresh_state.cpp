@@ -58,6 +58,8 @@
 
 namespace {
 
+constexpr int test_room = 250;   // satellites a test may put in the catalogue by hand
+
 // Layer by layer, from the model up.
 void (*const resets[])(void) = {
     constants_reset, sgp_reset, sgp4_reset, step_reset,
@@ -77,6 +79,10 @@ class fresh_state : public testing::EmptyTestEventListener {
     {
         for (auto reset : resets)
             reset();
+        // Room for the satellites a test puts in the catalogue by hand, as
+        // a load of a list of that many makes it (a load sizes it again).
+        catalogue_fit(test_room);
+        table_fit();
     }
 };
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "console/inputs/catalogue.h"
+#include "console/table/cycle.h"
 
 #include <arpa/inet.h>
 #include <ftw.h>
@@ -116,6 +117,7 @@ void load_texts(const std::string &list, const std::string &keps)
 {
     FILE *l = text_stream(list), *e = text_stream(keps);
     load_catalogue(l, e, nullptr);
+    table_fit();   // the table's memory of each satellite, as tracking sizes it
     fclose(l);
     fclose(e);
 }

@@ -60,6 +60,7 @@ static int load(const std::string &folder)
         return 0;
     }
     load_catalogue(sat_id, keps, nullptr);
+    table_fit();
     fclose(sat_id);
     fclose(keps);
     return 1;

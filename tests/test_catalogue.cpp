@@ -169,28 +169,29 @@ TEST(Catalogue, WordThatIsNotANumberDropsTheEntry)
     EXPECT_EQ(report, " \n No catalogue number for ISS         in SAT-ID.DAT\n" + loaded("CSS        "));
 }
 
-TEST(Catalogue, AtMost250Entries)
+TEST(Catalogue, AtMostTheLimitsEntries)
 {
+    // Sets for the first entry and the last that fits (100000, "A0000" in
+    // the Alpha-5 form); the others are counted as missing.
+    static_assert(max_birds == 100000, "the last entry's set below");
+    const std::string keps = set("00001") + set("A0000");
     const struct {
         int n;
         const char *past;   // the line that says so; empty for none
     } cases[] = {
-        {250, ""},
-        {251, " \n 1 entry of SAT-ID.DAT past the 250th not taken"},
-        {253, " \n 3 entries of SAT-ID.DAT past the 250th not taken"},
+        {max_birds, ""},
+        {max_birds + 1, " \n 1 entry of SAT-ID.DAT past the 100000th not taken"},
+        {max_birds + 3, " \n 3 entries of SAT-ID.DAT past the 100000th not taken"},
     };
     for (const auto &c : cases) {
-        std::string list, keps;
-        char number[12];
-        for (int k = 1; k <= c.n; k++) {
-            snprintf(number, sizeof number, "%05d", k);
+        std::string list;
+        for (int k = 1; k <= c.n; k++)
             list += "S" + std::to_string(k) + " " + std::to_string(k) + "\n";
-            keps += set(number);
-        }
         std::string report = load(list, keps);
-        EXPECT_EQ(birds, 250) << c.n;
-        EXPECT_STREQ(bird[249].name, "S250       ");
-        EXPECT_EQ(report.find("S251"), std::string::npos);
+        EXPECT_EQ(list_entries, max_birds) << c.n;
+        ASSERT_EQ(birds, 2) << c.n;
+        EXPECT_STREQ(bird[1].name, "S100000    ");
+        EXPECT_EQ(report.find("S100001"), std::string::npos);
         EXPECT_EQ(report.find(c.past), 0u);   // before any loading line
         EXPECT_EQ(report.find("past the") == std::string::npos, *c.past == '\0');
     }

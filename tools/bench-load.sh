@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The load of a 30,000 record catalogue in each format, 250 satellites
-# listed (tools/make-catalogue.py, in a temporary folder), each in a process
+# listed (or LISTED of them; tools/make-catalogue.py, in a temporary folder), each in a process
 # of its own: the median wall time (of the whole process, its start
 # included) and peak memory of ROUNDS rounds, beside the
 # file's reading alone and simdjson's and pugixml's own reading of the JSON
@@ -9,13 +9,14 @@
 # screen (tmux's own capture included, some milliseconds).  With OTHER,
 # another build's load_once (an older version's, say) loads the same files
 # in the same rounds, and with OTHER_PROGRAM its program starts on them.
-#   usage: tools/bench-load.sh [--records N] [--rounds ROUNDS] [OTHER [OTHER_PROGRAM]]   (after tools/test.sh)
+#   usage: tools/bench-load.sh [--records N] [--listed LISTED] [--rounds ROUNDS] [OTHER [OTHER_PROGRAM]]   (after tools/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-records=30000 rounds=5
+records=30000 rounds=5 listed=250
 while [ $# -gt 0 ]; do
     case "$1" in
     --records) records=$2; shift 2 ;;
+    --listed) listed=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     *) break ;;
     esac
@@ -29,7 +30,7 @@ tm() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 for f in tle csv json xml; do
     mkdir "$work/$f"
-    /usr/bin/python3 tools/make-catalogue.py "$f" "$records" "$work/$f"
+    /usr/bin/python3 tools/make-catalogue.py --listed "$listed" "$f" "$records" "$work/$f"
     cp example/home.qth "$work/$f/"
 done
 # Each case: a label, then the command; run in turn, round after round.

@@ -13,7 +13,9 @@
 # --frames it then watches the program's polls with strace for 5 s and
 # prints the work between two frames' waits, largest and 99th percentile
 # (strace's own cost included, the same with or without the daemons).
-#   usage: tools/bench-paced.sh [--folder DIR] [--size COLSxROWS] [--daemons [--vfos]] [--frames] [BIRDWATCH] [SECONDS] [OPTIONS...]
+# With --settle S it waits S seconds after the start before it measures (1
+# by default): a long list's first searches, spread over frames, done.
+#   usage: tools/bench-paced.sh [--folder DIR] [--size COLSxROWS] [--daemons [--vfos]] [--frames] [--settle S] [BIRDWATCH] [SECONDS] [OPTIONS...]
 #   (after tools/test.sh; OPTIONS go to the program, such as --model sgp4;
 #   DIR holds sat-id.dat, keps.dat and home.qth (and transponders.dat when
 #   it has one) to run on instead of the
@@ -25,9 +27,11 @@ size=80x25
 daemons=0
 frames=0
 vfos=0
+settle=1
 while [ "${1:-}" = --folder ] || [ "${1:-}" = --size ] || [ "${1:-}" = --daemons ] || [ "${1:-}" = --frames ] ||
-      [ "${1:-}" = --vfos ]; do
+      [ "${1:-}" = --vfos ] || [ "${1:-}" = --settle ]; do
     case $1 in
+        --settle) settle=$2; shift ;;
         --vfos) vfos=1 ;;
         --folder) folder=$(realpath "$2"); shift ;;
         --size) size=$2; shift ;;
@@ -62,7 +66,7 @@ chmod +x "$work"/bw
 tm new-session -d -s bench -x "${size%x*}" -y "${size#*x}" "cd '$work' && ./bw $options home.qth 2>/dev/null; sleep 100000"
 for _ in $(seq 50); do [ -s "$work"/bw.pid ] && break; sleep 0.1; done
 pid=$(cat "$work"/bw.pid)
-sleep 1   # past the start-up
+sleep "$settle"   # past the start-up
 hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' /proc/"$pid"/stat; }
 run_ns() { awk '{ print $1 }' /proc/"$pid"/schedstat; }   # the same, in ns

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <vector>
 
 #include "model/constants.h"
@@ -23,24 +24,20 @@
 #include "console/inputs/satlist.h"
 #include "console/inputs/report.h"
 
-bird_record bird[max_birds];
-double freq[max_birds];
-double uplink[max_birds];
-ElementSet element_sets[max_birds];
-int16_t birds;
+std::vector<bird_record> bird;
+std::vector<double> freq;
+std::vector<double> uplink;
+std::vector<ElementSet> element_sets;
+int birds;
 
 constexpr int keps_line = 81;   // an element line's columns that matter, and more
 constexpr int faults_named = 3;   // faults of a file's own named; later ones are counted
 constexpr int name_size = 96;     // an element file's name as the messages show it
 constexpr int line2_used = 63;    // line 2's columns up to the mean motion's end; a shorter one was cut
 
-// Index of the list by catalogue number, for the owner search: entries
-// sorted by number and then by list position.
-static int16_t by_number[max_birds];
-static int32_t listed_number[max_birds];
 // For each entry, the first entry in list order with the same number: the
 // one that holds the set they all use.
-static int16_t first_of[max_birds];
+static std::vector<int32_t> first_of;
 
 // The newest set found so far of each number, held by its first entry, in
 // model units, with its epoch's day count and the file it came from.
@@ -49,62 +46,50 @@ struct held_set {
     double epoch;
     int file;
 };
-static held_set held[max_birds];
-static int8_t has_set[max_birds];
+static std::vector<held_set> held;
+static std::vector<int8_t> has_set;
+// The sets held before a reading again, to count what it changed.
+static std::vector<held_set> old_held;
+static std::vector<int8_t> old_has;
 // What one reading of the files (at start, or again while tracking) goes
 // by: the file being read; whether it found a set of the held epoch for an
 // entry already (the first of equal epochs stays); the day count past which
 // a set is dated too far ahead of the clock; the first set it skipped, for
 // row 3, and how many.
 static int reading_file;
-static int8_t found_now[max_birds];
+static std::vector<int8_t> found_now;
 static double ahead_of_clock;
 static time_t judged_at;   // the moment the epochs are judged at; 0: the clock at each reading
 static char first_skipped[notice_size];   // "set for NAME skipped: WHY"
 static int skipped_sets;
 // The entry of each row of the table.
-static int16_t entry_of[max_birds];
+static std::vector<int32_t> entry_of;
 
 // Where the messages say the sets were looked for: "KEPS.DAT", a file's
 // name, or "the element files".
 static char looked_in[name_size];
 
-static void index_list(void)
+void catalogue_fit(int room)
 {
-    // Insertion sort: at most 250 entries, and stable, so list order is kept
-    // among entries of the same number.
-    for (int k = 0; k < list_entries; k++) {
-        int j = k;
-        while (j > 0 && listed_number[j - 1] > list_bird[k].id) {
-            by_number[j] = by_number[j - 1];
-            listed_number[j] = listed_number[j - 1];
-            j--;
-        }
-        by_number[j] = (int16_t)k;
-        listed_number[j] = list_bird[k].id;
-    }
-    for (int lo = 0; lo < list_entries;) {
-        int hi = lo;
-        while (hi < list_entries && listed_number[hi] == listed_number[lo])
-            first_of[by_number[hi++]] = by_number[lo];
-        lo = hi;
-    }
-    for (int k = 0; k < list_entries; k++)
-        has_set[k] = 0;
+    const size_t n = (size_t)room;
+    bird.assign(n, {});
+    freq.assign(n, 0);
+    uplink.assign(n, 0);
+    element_sets.assign(n, {});
+    first_of.assign(n, 0);
+    held.assign(n, {});
+    has_set.assign(n, 0);
+    old_held.assign(n, {});
+    old_has.assign(n, 0);
+    found_now.assign(n, 0);
+    entry_of.assign(n, 0);
 }
 
-// The first entry in list order listing `number`, or -1.
-static int owner(int32_t number)
+static void index_list(void)
 {
-    int lo = 0, hi = list_entries;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (listed_number[mid] < number)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo < list_entries && listed_number[lo] == number ? by_number[lo] : -1;
+    catalogue_fit(list_entries);
+    for (int k = 0; k < list_entries; k++)
+        first_of[k] = list_entry_of(list_bird[k].id);
 }
 
 // Takes the next line of the element file's text whole: what does not fit
@@ -226,7 +211,7 @@ static int scan_two_line(const char *data, size_t size)
     int have = read_line(first, sizeof first, &p, end);
     while (have) {
         int32_t number = line_number(first);
-        int m = number > 0 ? owner(number) : -1;
+        int m = number > 0 ? list_entry_of(number) : -1;
         if (m < 0 && (number < 0 || sets > 0)) {
             have = read_line(first, sizeof first, &p, end);
             continue;
@@ -265,13 +250,13 @@ static void omm_file_fault(const char *what)
 // those without one that reads are counted (they may be a listed one's).
 static int listed(int32_t number)
 {
-    return number <= 0 || owner(number) >= 0;
+    return number <= 0 || list_entry_of(number) >= 0;
 }
 
 static void omm_take(const omm_record *r)
 {
     int32_t number = omm_catalogue_number(r);
-    int m = number > 0 ? owner(number) : -1;
+    int m = number > 0 ? list_entry_of(number) : -1;
     if (number <= 0)
         unread_records++;
     if (m < 0)
@@ -469,6 +454,8 @@ element_census count_element_sets(char *data, size_t size)
 static void compact(int at_start)
 {
     int j = 0;
+    // At start, of each first entry whether its number came again yet.
+    std::vector<signed char> again(at_start ? (size_t)list_entries : 0);
     for (int k = 0; k < list_entries; k++) {
         int f = first_of[k];
         int32_t number = list_bird[k].id;
@@ -478,27 +465,24 @@ static void compact(int at_start)
             bird[j].id = 0;
             freq[j] = list_freq[k];
             uplink[j] = list_uplink[k];
-            entry_of[j] = (int16_t)k;
+            entry_of[j] = k;
             j++;
         } else if (at_start) {
             report_line("No Keplerian Data for %s found in %s", list_bird[k].name, looked_in);
         }
         // A number listed again: a note at its second entry.
-        if (at_start && number != no_number && f != k) {
-            int n = 0;
-            for (int e = f; e <= k; e++)
-                n += first_of[e] == f;
-            if (n == 2)
-                report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
+        if (at_start && number != no_number && f != k && !again[f]) {
+            again[f] = 1;
+            report_line("Catalogue number %d is listed more than once in SAT-ID.DAT", (int)number);
         }
     }
-    birds = (int16_t)j;
+    birds = j;
 }
 
 // A new reading of the files: no set found yet, the clock looked at.
 static void start_reading(void)
 {
-    memset(found_now, 0, sizeof found_now);
+    std::fill(found_now.begin(), found_now.end(), 0);
     ahead_of_clock = days_of(judged_at ? judged_at : wall_seconds()) + ahead_days;
     first_skipped[0] = '\0';
     skipped_sets = 0;
@@ -531,7 +515,7 @@ void load_catalogue_texts(FILE *sat_id, int files, char *const *text, const size
     }
     compact(1);
     // The searches of rises and sets take their sets from here.
-    event_source(element_sets);
+    event_source(element_sets.data());
     if (report)
         fflush(report);
 }
@@ -581,9 +565,6 @@ int catalogue_row(int e)
     return -1;
 }
 
-// The sets held before a reading again, to count what it changed.
-static held_set old_held[max_birds];
-static int8_t old_has[max_birds];
 
 // The table built again from the sets held: the number of its satellites
 // whose set is not the one held before.
@@ -601,8 +582,8 @@ static int compact_again(void)
 int reload_catalogue_texts(int files, char *const *text, const size_t *size, const char *const *name, char *why,
                            int why_size, int *bad_file, const char *const *unread, const int *file_id)
 {
-    memcpy(old_held, held, sizeof held);
-    memcpy(old_has, has_set, sizeof has_set);
+    old_held = held;   // the same size: no allocation
+    old_has = has_set;
     start_reading();
     report_hush(1);   // reading the files again while tracking says nothing
     int bad = -1;
@@ -613,8 +594,8 @@ int reload_catalogue_texts(int files, char *const *text, const size_t *size, con
     }
     report_hush(-1);
     if (bad >= 0) {
-        memcpy(held, old_held, sizeof held);
-        memcpy(has_set, old_has, sizeof has_set);
+        held = old_held;
+        has_set = old_has;
         snprintf(why, why_size, "%s", first_fault);
         *bad_file = bad;
         return -1;
@@ -645,45 +626,48 @@ const char *reload_remark(char *out, int size)
 
 size_t held_sets_size(void)
 {
-    return sizeof held + sizeof has_set;
+    return held.size() * sizeof(held_set) + has_set.size();
 }
 
 void held_sets_copy(unsigned char *to)
 {
-    memcpy(to, held, sizeof held);
-    memcpy(to + sizeof held, has_set, sizeof has_set);
+    memcpy(to, held.data(), held.size() * sizeof(held_set));
+    memcpy(to + held.size() * sizeof(held_set), has_set.data(), has_set.size());
 }
 
 int held_sets_take(const unsigned char *from)
 {
-    memcpy(old_held, held, sizeof held);
-    memcpy(old_has, has_set, sizeof has_set);
-    memcpy(held, from, sizeof held);
-    memcpy(has_set, from + sizeof held, sizeof has_set);
+    old_held = held;
+    old_has = has_set;
+    memcpy(held.data(), from, held.size() * sizeof(held_set));
+    memcpy(has_set.data(), from + held.size() * sizeof(held_set), has_set.size());
     return compact_again();
+}
+
+int catalogue_room(void)
+{
+    return (int)bird.size();
 }
 
 void catalogue_reset(void)
 {
-    memset(bird, 0, sizeof bird);
-    memset(freq, 0, sizeof freq);
-    memset(uplink, 0, sizeof uplink);
-    memset(element_sets, 0, sizeof element_sets);
+    bird = {};
+    freq = {};
+    uplink = {};
+    element_sets = {};
     birds = 0;
-    memset(by_number, 0, sizeof by_number);
-    memset(listed_number, 0, sizeof listed_number);
-    memset(first_of, 0, sizeof first_of);
-    memset(held, 0, sizeof held);
-    memset(has_set, 0, sizeof has_set);
-    memset(old_held, 0, sizeof old_held);
-    memset(old_has, 0, sizeof old_has);
+    first_of = {};
+    held = {};
+    has_set = {};
+    old_held = {};
+    old_has = {};
     reading_file = 0;
-    memset(found_now, 0, sizeof found_now);
+    std::fill(found_now.begin(), found_now.end(), 0);
     ahead_of_clock = 0;
     judged_at = 0;
     first_skipped[0] = '\0';
     skipped_sets = 0;
-    memset(entry_of, 0, sizeof entry_of);
+    entry_of = {};
     memset(looked_in, 0, sizeof looked_in);
     reading = nullptr;
     file_faults = unread_records = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "model/constants.h"   // max_birds: entries of the list and the catalogue
 #include "model/keps.h"
@@ -14,11 +15,21 @@ constexpr double ahead_days = 1;   // a set dated further ahead of the clock is 
 
 // Parallel tables: entry k of each belongs to the same satellite.  The
 // element sets are held in model units (radians, radians per minute...).
-extern bird_record bird[max_birds];
-extern double freq[max_birds];     // downlink, MHz; 0 when the list gives none
-extern double uplink[max_birds];   // uplink, MHz; 0 when the list gives none
-extern ElementSet element_sets[max_birds];
-extern int16_t birds;
+// Each has room for every entry of the list (catalogue_room), made as the
+// list is loaded; the table fills the first `birds`.
+extern std::vector<bird_record> bird;
+extern std::vector<double> freq;     // downlink, MHz; 0 when the list gives none
+extern std::vector<double> uplink;   // uplink, MHz; 0 when the list gives none
+extern std::vector<ElementSet> element_sets;
+extern int birds;
+// The satellites the table can hold: the list's entries with a catalogue
+// number, as the last load read them.  The tables above that hold a value
+// a satellite are sized for this once, after the load (table_fit).
+int catalogue_room(void);
+// Every table of an entry a satellite sized for `room` entries, empty: the
+// load does it for the list it read (tests, for the entries they fill).
+void catalogue_fit(int room);
+
 
 // Reads the satellite list, scans each element file once for the sets of
 // the listed satellites (the records of others looked at only for their

@@ -2,16 +2,21 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
 #include "console/inputs/report.h"
 
-bird_record list_bird[max_birds];
-double list_freq[max_birds];
-double list_uplink[max_birds];
-int16_t list_entries;
-int16_t list_given;
+std::vector<bird_record> list_bird;
+std::vector<double> list_freq;
+std::vector<double> list_uplink;
+int list_entries;
+int list_given;
+// The list's index by catalogue number: entries sorted by number, then by
+// list position.
+static std::vector<int32_t> by_number;
+static std::vector<int32_t> listed_number;
 
 constexpr int word_size = 64;   // longer words are cut; no field needs more
 
@@ -162,20 +167,25 @@ static int read_entry(FILE *sat_id, bird_record *b, double *f, double *up)
 
 void read_list(FILE *sat_id)
 {
-    bird_record spare;
-    double spare_freq, spare_up;
+    bird_record b = {}, spare;
+    double f = 0, up = 0, spare_freq, spare_up;
     int got, past = 0;
 
+    list_bird.clear();
+    list_freq.clear();
+    list_uplink.clear();
     list_entries = 0;
     list_given = 0;
     held_word[0] = '\0';
-    while (list_entries < max_birds &&
-           (got = read_entry(sat_id, &list_bird[list_entries], &list_freq[list_entries], &list_uplink[list_entries])) != 0) {
+    while (list_entries < max_birds && (got = read_entry(sat_id, &b, &f, &up)) != 0) {
         list_given++;
         if (got == 2) {
-            report_line("No catalogue number for %s in SAT-ID.DAT", list_bird[list_entries].name);
+            report_line("No catalogue number for %s in SAT-ID.DAT", b.name);
             continue;
         }
+        list_bird.push_back(b);
+        list_freq.push_back(f);
+        list_uplink.push_back(up);
         list_entries++;
     }
     // What lies past the last entry that fits is counted, not taken.
@@ -187,6 +197,33 @@ void read_list(FILE *sat_id)
     }
     if (past > 0)
         report_line("%d %s of SAT-ID.DAT past the %dth not taken", past, past == 1 ? "entry" : "entries", max_birds);
+    // The list stays for the whole run: no room kept past its entries.
+    list_bird.shrink_to_fit();
+    list_freq.shrink_to_fit();
+    list_uplink.shrink_to_fit();
+    // Stable, so list order is kept among entries of the same number.
+    by_number.resize((size_t)list_entries);
+    for (int k = 0; k < list_entries; k++)
+        by_number[k] = k;
+    std::stable_sort(by_number.begin(), by_number.end(),
+                     [](int32_t one, int32_t other) { return list_bird[one].id < list_bird[other].id; });
+    listed_number.resize((size_t)list_entries);
+    for (int k = 0; k < list_entries; k++)
+        listed_number[k] = list_bird[by_number[k]].id;
+}
+
+int list_entry_of(int32_t number)
+{
+    const int entries = (int)listed_number.size();
+    int lo = 0, hi = entries;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (listed_number[mid] < number)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < entries && listed_number[lo] == number ? by_number[lo] : -1;
 }
 
 int listed_entries(void)
@@ -196,9 +233,11 @@ int listed_entries(void)
 
 void satlist_reset(void)
 {
-    memset(list_bird, 0, sizeof list_bird);
-    memset(list_freq, 0, sizeof list_freq);
-    memset(list_uplink, 0, sizeof list_uplink);
+    list_bird = {};
+    list_freq = {};
+    list_uplink = {};
+    by_number = {};
+    listed_number = {};
     list_entries = 0;
     list_given = 0;
     memset(held_word, 0, sizeof held_word);

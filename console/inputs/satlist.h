@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "model/constants.h"   // max_birds: entries of the list and the catalogue
 
@@ -25,19 +26,24 @@ constexpr int32_t max_number = 999999999;
 // The list as read, kept for the whole run, so that a satellite whose set
 // comes later can join the table: each entry's name and number as listed
 // (no_number when the list gives none that a set can carry), frequencies
-// (MHz, 0 for none).  Entry k of each table belongs to the same satellite.
-extern bird_record list_bird[max_birds];
-extern double list_freq[max_birds];
-extern double list_uplink[max_birds];
-extern int16_t list_entries;   // entries with a catalogue number
-extern int16_t list_given;     // entries the list gave, kept or not
+// (MHz, 0 for none).  Entry k of each table belongs to the same satellite;
+// each holds list_entries entries, sized as the list is read.
+extern std::vector<bird_record> list_bird;
+extern std::vector<double> list_freq;
+extern std::vector<double> list_uplink;
+extern int list_entries;   // entries with a catalogue number
+extern int list_given;     // entries the list gave, kept or not
 
 // Reads the list into the tables above, up to max_birds entries with a
 // catalogue number; says in the start-up report which names have no number,
 // which frequencies are not numbers of MHz, and how many entries past the
 // last that fits were not taken.
 void read_list(FILE *sat_id);
-// Entries the list gave, with or without a catalogue number, up to the 250th.
+// The first entry in list order listing catalogue number `number`, or -1:
+// a search of the list's index by number, which read_list makes.
+int list_entry_of(int32_t number);
+// Entries the list gave, with or without a catalogue number, up to the last
+// that fits (max_birds).
 int listed_entries(void);
 
 void satlist_reset(void);   // back to the state at start, for tests

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/inputs/catalogue.h"
 #include "console/inputs/folder.h"
 #include "console/inputs/report.h"
 #include "console/inputs/satlist.h"
@@ -87,10 +88,7 @@ static int unlisted(const entry &e)
 {
     if (e.number == 0 || list_given == 0)
         return 0;
-    for (int k = 0; k < list_entries; k++)
-        if (list_bird[k].id == e.number)
-            return 0;
-    return 1;
+    return list_entry_of(e.number) < 0;
 }
 
 // Keeps `e` unless it repeats one kept (a list that gives a transponder

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "control/pointing.h"   // number_of: the options' one number reader
 #include "observer/clock.h"
@@ -354,8 +355,10 @@ void list_pass(FILE *out, int station_width, const char *station_name, int i, co
 }
 
 // The satellites whose next pass is pending, kept as a binary heap on the
-// rise (the lower index first at one rise, as the list orders them).
-static int heap[max_birds], heap_n;
+// rise (the lower index first at one rise, as the list orders them):
+// sized for the list at each printing.
+static std::vector<int> heap;
+static int heap_n;
 
 static int before(const pass_times *next, int a, int b)
 {
@@ -384,7 +387,8 @@ long print_passes(FILE *out, time_t from)
     // The next pass of each satellite; the earliest is printed and its
     // satellite's next one taken, so that the list comes in order of rise
     // without holding more than a pass a satellite.
-    static pass_times next[max_birds];
+    std::vector<pass_times> next((size_t)birds);
+    heap.assign((size_t)birds, 0);
     const time_t until = list_until(from);
     list_open(out, &pass_list_layout, 0);
     heap_n = 0;
@@ -392,7 +396,7 @@ long print_passes(FILE *out, time_t from)
         if (first_pass(i, from, until, &next[i]))
             heap[heap_n++] = i;
     for (int k = heap_n / 2 - 1; k >= 0; k--)
-        sift(next, k);
+        sift(next.data(), k);
     long printed = 0;
     while (heap_n > 0) {
         const int first = heap[0];
@@ -400,7 +404,7 @@ long print_passes(FILE *out, time_t from)
         printed++;
         if (!next_pass(first, next[first].set, until, &next[first]))
             heap[0] = heap[--heap_n];
-        sift(next, 0);
+        sift(next.data(), 0);
     }
     list_close(out, printed);
     return printed;

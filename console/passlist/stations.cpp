@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "observer/earth.h"
 #include "observer/horizon.h"
@@ -69,8 +70,12 @@ long print_station_passes(FILE *out, time_t from)
 {
     // The next pass of each satellite from each station; the earliest is
     // printed and the next one of its station and satellite taken.
-    static pass_times next[most_list_stations][max_birds];
-    static signed char pending[most_list_stations][max_birds];
+    std::vector<pass_times> next[most_list_stations];
+    std::vector<signed char> pending[most_list_stations];
+    for (int s = 0; s < station_n; s++) {
+        next[s].resize((size_t)birds);
+        pending[s].resize((size_t)birds);
+    }
     const time_t until = list_until(from);
     const int width = name_width();
     list_open(out, &pass_list_layout, width);
@@ -223,8 +228,8 @@ static void window_record(FILE *out, int i, const window *w, int first)
 
 long print_mutual(FILE *out, time_t from)
 {
-    static window next[max_birds];
-    static signed char pending[max_birds];
+    std::vector<window> next((size_t)birds);
+    std::vector<signed char> pending((size_t)birds);
     const time_t until = list_until(from);
     list_open(out, &mutual_layout, 0);
     for (int i = 0; i < birds; i++)

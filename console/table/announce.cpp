@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "model/constants.h"
 #include "observer/clock.h"
@@ -14,6 +15,7 @@
 #include "console/inputs/catalogue.h"
 #include "console/inputs/notice.h"
 #include "console/inputs/records.h"
+#include "console/table/due.h"
 
 constexpr long search_budget_ns = 2000000;   // searches of a frame stop after this
 constexpr time_t window_s = (time_t)search_hours * 3600;   // one search's reach
@@ -25,14 +27,21 @@ static int warn_minutes = default_warn_minutes;
 
 // Each satellite's plan: the next pass, or the moment to search from.
 enum plan_state { plan_search, plan_pass };
-static signed char state[max_birds];
-static time_t search_from[max_birds];   // plan_search: the search starts here, not before the clock reaches it
-static time_t fresh[max_birds];         // events at or before this moment are past: not announced
-static pass_times pass[max_birds];
-static time_t event_at[max_birds][event_kinds];
-static signed char next_kind[max_birds];   // plan_pass: the next event to announce; event_kinds: none left
-static signed char truncated[max_birds];   // the pass runs past the search's reach: no MAXEL or LOS of it
-static time_t reach[max_birds];            // the end of the search that found the pass
+struct plan {
+    signed char state;
+    signed char next_kind;   // plan_pass: the next event to announce; event_kinds: none left
+    signed char truncated;   // the pass runs past the search's reach: no MAXEL or LOS of it
+    time_t search_from;      // plan_search: the search starts here, not before the clock reaches it
+    time_t fresh;            // events at or before this moment are past: not announced
+    time_t reach;            // the end of the search that found the pass
+    time_t event_at[event_kinds];
+    pass_times pass;
+};
+static std::vector<plan> plans;
+// The satellites to search, by the moment their search starts, and those
+// with a pass, by the moment of their next event: each satellite in one of
+// them, so that a step looks only at those whose moment has come.
+static due_list searches, events;
 
 static int stale = 1;          // every plan to be made again from the clock
 static unsigned station_of;    // station_version() of the plans
@@ -59,33 +68,51 @@ void announce_forget(void)
 }
 
 // The satellite's next event that is not past, from `kind` on.
-static int next_fresh(int i, int kind)
+static int next_fresh(const plan &p, int kind)
 {
-    while (kind < event_kinds &&
-           (event_at[i][kind] <= fresh[i] || (truncated[i] && kind >= event_maxel)))
+    while (kind < event_kinds && (p.event_at[kind] <= p.fresh || (p.truncated && kind >= event_maxel)))
         kind++;
     return kind;
+}
+
+// Satellite i to be searched from p.search_from on.
+static void to_search(int i)
+{
+    plans[i].state = plan_search;
+    due_drop(events, i);
+    due_set(searches, i, plans[i].search_from);
+}
+
+// Satellite i with a pass, due at its next event.
+static void to_announce(int i)
+{
+    plans[i].state = plan_pass;
+    due_drop(searches, i);
+    due_set(events, i, plans[i].event_at[plans[i].next_kind]);
 }
 
 // After the last event of a pass (or of none): the next search starts where
 // this one's pass ends, or where its reach ends.
 static void search_after(int i)
 {
-    state[i] = plan_search;
-    search_from[i] = truncated[i] ? reach[i] : pass[i].set;
-    fresh[i] = search_from[i];
+    plan &p = plans[i];
+    p.search_from = p.truncated ? p.reach : p.pass.set;
+    p.fresh = p.search_from;
+    to_search(i);
 }
 
 static void search(int i)
 {
-    time_t from = search_from[i];
+    plan &pl = plans[i];
+    time_t from = pl.search_from;
     pass_times p;
     if (!find_pass(i, from, from + window_s, &p)) {
         // None within reach: again from near its end, in time for a
         // warning of a pass that rises just past it.
         const time_t again = from + window_s - (time_t)warn_minutes * 60 - 60;
-        search_from[i] = again > from + window_s / 2 ? again : from + window_s / 2;
-        fresh[i] = search_from[i];
+        pl.search_from = again > from + window_s / 2 ? again : from + window_s / 2;
+        pl.fresh = pl.search_from;
+        to_search(i);
         return;
     }
     time_t until = from + window_s;
@@ -96,21 +123,22 @@ static void search(int i)
         until = from + window_s;
         find_pass(i, from, until, &p);
     }
-    pass[i] = p;
-    reach[i] = until;
-    truncated[i] = (signed char)(p.set >= until);
-    event_at[i][event_preaos] = p.rise - (time_t)warn_minutes * 60;
-    event_at[i][event_aos] = p.rise;
-    event_at[i][event_maxel] = p.high;
-    event_at[i][event_los] = p.set;
+    pl.pass = p;
+    pl.reach = until;
+    pl.truncated = (signed char)(p.set >= until);
+    pl.event_at[event_preaos] = p.rise - (time_t)warn_minutes * 60;
+    pl.event_at[event_aos] = p.rise;
+    pl.event_at[event_maxel] = p.high;
+    pl.event_at[event_los] = p.set;
     // A pass under way at the search's start rose at that start: no
     // PREAOS and no AOS.
-    if (p.rise <= search_from[i])
-        event_at[i][event_preaos] = event_at[i][event_aos] = fresh[i];
-    state[i] = plan_pass;
-    next_kind[i] = (signed char)next_fresh(i, 0);
-    if (next_kind[i] == event_kinds)
+    if (p.rise <= pl.search_from)
+        pl.event_at[event_preaos] = pl.event_at[event_aos] = pl.fresh;
+    pl.next_kind = (signed char)next_fresh(pl, 0);
+    if (pl.next_kind == event_kinds)
         search_after(i);
+    else
+        to_announce(i);
 }
 
 // A frequency in MHz as sat-id.dat gives one: without the zeros after the
@@ -184,7 +212,7 @@ static void show_losses(void)
 
 static void announce(int i, int kind)
 {
-    event_facts e = {kind, i, event_at[i][kind], 0, 0, pass[i].high_el};
+    event_facts e = {kind, i, plans[i].event_at[kind], 0, 0, plans[i].pass.high_el};
     // Where the satellite stands at the event's moment.
     if (!look_at(i, (double)e.at, &e.az, &e.el))
         e.az = e.el = 0;
@@ -213,9 +241,11 @@ void announce_step(timespec now)
         return;
     const time_t t = now.tv_sec;
     if (stale || station_version() != station_of || t < last_reading) {
+        due_clear(searches);
+        due_clear(events);
         for (int i = 0; i < birds; i++) {
-            state[i] = plan_search;
-            search_from[i] = fresh[i] = t;
+            plans[i].search_from = plans[i].fresh = t;
+            to_search(i);
         }
         stale = 0;
         station_of = station_version();
@@ -224,9 +254,7 @@ void announce_step(timespec now)
     // The searches that are due, the first at least, then while the budget
     // lasts.
     const long start = monotonic_ns();
-    for (int i = 0; i < birds; i++) {
-        if (state[i] != plan_search || search_from[i] > t)
-            continue;
+    for (int i; (i = due_first(searches)) >= 0 && due_first_at(searches) <= t;) {
         search(i);
         if (monotonic_ns() - start >= search_budget_ns)
             break;
@@ -234,36 +262,34 @@ void announce_step(timespec now)
     // An event is announced once no satellite still to be searched could
     // have one before it (its events all come after its search's start).
     for (;;) {
-        time_t cutoff = t;
-        for (int i = 0; i < birds; i++)
-            if (state[i] == plan_search && search_from[i] < cutoff)
-                cutoff = search_from[i];
-        int first = -1;
-        for (int i = 0; i < birds; i++)
-            if (state[i] == plan_pass && event_at[i][next_kind[i]] <= cutoff &&
-                (first < 0 || event_at[i][next_kind[i]] < event_at[first][next_kind[first]]))
-                first = i;
-        if (first < 0)
+        const time_t cutoff = due_first(searches) >= 0 && due_first_at(searches) < t ? due_first_at(searches) : t;
+        const int first = due_first(events);
+        if (first < 0 || due_first_at(events) > cutoff)
             break;
-        announce(first, next_kind[first]);
-        next_kind[first] = (signed char)next_fresh(first, next_kind[first] + 1);
-        if (next_kind[first] == event_kinds)
+        plan &p = plans[first];
+        announce(first, p.next_kind);
+        p.next_kind = (signed char)next_fresh(p, p.next_kind + 1);
+        if (p.next_kind == event_kinds)
             search_after(first);
+        else
+            to_announce(first);
     }
+}
+
+void announce_fit(int room)
+{
+    plans.assign((size_t)room, plan{plan_search, 0, 0, 0, 0, 0, {}, {}});
+    due_size(searches, room);
+    due_size(events, room);
+    stale = 1;
 }
 
 void announce_reset(void)
 {
     warn_minutes = default_warn_minutes;
-    for (int i = 0; i < max_birds; i++) {
-        state[i] = plan_search;
-        search_from[i] = fresh[i] = reach[i] = 0;
-        pass[i] = {};
-        for (auto &a : event_at[i])
-            a = 0;
-        next_kind[i] = 0;
-        truncated[i] = 0;
-    }
+    plans = {};
+    searches = {};
+    events = {};
     stale = 1;
     station_of = 0;
     last_reading = 0;

@@ -43,4 +43,7 @@ int event_environment(const event_facts &e, char *text, const char **vars);
 // `size` bytes): returns its length.
 int event_json(const event_facts &e, char *line, int size);
 
+// Room for `room` satellites, after a load (table_fit).
+void announce_fit(int room);
+
 void announce_reset(void);   // back to the state at start, for tests

@@ -9,6 +9,7 @@
 #include "observer/passes.h"
 #include "console/table/announce.h"
 #include "console/table/events.h"
+#include "console/table/rows.h"
 #include "console/table/bell.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/elements.h"
@@ -28,7 +29,10 @@
 // that).
 constexpr long frame_ns = 40000000;
 
-static sgp4_state kept[max_birds];   // SGP4's initialisation of each satellite
+// SGP4's initialisation of each page row's satellite: made again when the
+// row shows another one (a scroll), so that its room does not grow with
+// the list.
+static sgp4_state kept[page_rows];
 static time_t date_of;   // the reading the date text was made for
 static int date_made;
 
@@ -60,7 +64,7 @@ int track_one(int i, int k, FILE *station_file)
     show_clock();
     // A set that gave no position keeps its initialisation too, so that a
     // page of such rows costs no more than a page of good ones.
-    const int up = observe(element_sets[i], now, station_file, &kept[i]) && horizon_clear(az, el);
+    const int up = observe(element_sets[i], now, station_file, &kept[k]) && horizon_clear(az, el);
     // The row's note first: the row's event (rise or set) and the plot's
     // key read it.
     bell_note(k, i, up);
@@ -112,6 +116,15 @@ static void forget_moments(void)
     announce_forget();
 }
 
+void table_fit(void)
+{
+    const int room = catalogue_room();
+    rows_fit(room);
+    events_fit(room);
+    follow_fit(room);
+    announce_fit(room);
+}
+
 void track(FILE *station_file)
 {
     long last_frame = 0;
@@ -119,6 +132,7 @@ void track(FILE *station_file)
     int offset = 0;
     int keycode = 0;
 
+    table_fit();
     start_clock();
     forget_events();
     sky_forget();

@@ -10,6 +10,12 @@
 // the operator ends it.  With an empty catalogue it waits for one key.
 void track(FILE *station_file);
 
+// Sizes the table's memory of each satellite (rows, events, follow,
+// announce) for the catalogue's room: once after a load, before the first
+// frame (track does it; tests and benchmarks that drive the pieces after a
+// load call it themselves), so that no frame allocates.
+void table_fit(void);
+
 // The pieces of the cycle, for tests and benchmarks.
 // Forgets the date text, so that the next reading makes it.
 void start_clock(void);

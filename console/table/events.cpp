@@ -1,5 +1,7 @@
 #include "console/table/events.h"
 
+#include <vector>
+
 #include "model/constants.h"
 #include "observer/earth.h"
 #include "observer/passes.h"
@@ -8,11 +10,11 @@
 constexpr int retry_seconds = 3600;   // a search that found nothing, again after this
 
 // The table's event of each satellite of the catalogue.
-static signed char searched[max_birds];   // 0: to be searched
-static signed char rising[max_birds];     // the event sought: a rise, else a set
-static signed char found[max_birds];      // one came within 24 hours
-static time_t event_at[max_birds];        // seconds since 1970, UTC
-static time_t searched_at[max_birds];
+static std::vector<signed char> searched;   // 0: to be searched
+static std::vector<signed char> rising;     // the event sought: a rise, else a set
+static std::vector<signed char> found;      // one came within 24 hours
+static std::vector<time_t> event_at;        // seconds since 1970, UTC
+static std::vector<time_t> searched_at;
 static unsigned station_of;   // station_version() of the searches
 
 void forget_events(void)
@@ -23,7 +25,7 @@ void forget_events(void)
 
 void page_moved(int offset, int old_offset, int rows)
 {
-    for (int i = offset; i < offset + rows && i < max_birds; i++)
+    for (int i = offset; i < offset + rows && i < (int)searched.size(); i++)
         if (i < old_offset || i >= old_offset + rows)
             searched[i] = 0;
 }
@@ -65,11 +67,21 @@ int known_event(int i, time_t now, int *is_found, time_t *when)
     return 1;
 }
 
+void events_fit(int room)
+{
+    searched.assign((size_t)room, 0);
+    rising.assign((size_t)room, 0);
+    found.assign((size_t)room, 0);
+    event_at.assign((size_t)room, 0);
+    searched_at.assign((size_t)room, 0);
+}
+
 void events_reset(void)
 {
-    for (int i = 0; i < max_birds; i++) {
-        searched[i] = rising[i] = found[i] = 0;
-        event_at[i] = searched_at[i] = 0;
-    }
+    searched = {};
+    rising = {};
+    found = {};
+    event_at = {};
+    searched_at = {};
     station_of = 0;
 }

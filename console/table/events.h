@@ -23,4 +23,7 @@ int search_one(int offset, int rows, time_t now);
 // its time in `when`.
 int known_event(int i, time_t now, int *found, time_t *when);
 
+// Room for `room` satellites, after a load (table_fit).
+void events_fit(int room);
+
 void events_reset(void);   // back to the state at start, for tests

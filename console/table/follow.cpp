@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "control/control.h"
 #include "model/constants.h"
@@ -16,6 +17,7 @@
 #include "observer/passes.h"
 #include "console/inputs/catalogue.h"
 #include "console/inputs/transponders.h"
+#include "console/table/due.h"
 #include "console/table/path.h"
 
 constexpr int given_size = 256;   // the --follow list as given
@@ -28,18 +30,24 @@ static char given[given_size];
 static char unknown[given_size];   // the first name of the list the catalogue lacks
 static int given_list[follow_most];   // catalogue indices, in the list's order
 static int given_count;
-static int rank[max_birds];        // place in the list, -1 not in it
+static std::vector<int> rank;        // place in the list, -1 not in it
 
-// Of every satellite of the catalogue, when the passes are followed.
-static signed char up_seen[max_birds];      // -1 not yet looked at, 0 down, 1 up
-static signed char rose_known[max_birds];   // up: the rise of its pass is known
-static time_t rose_at[max_birds];
-static signed char rise_known[max_birds];   // down: 0 to search, 1 found, 2 none within 24 h
-static signed char set_known[max_birds];    // up: 0 to search, 1 sets within 24 h, 2 stays up
-static time_t next_rise[max_birds];
-static time_t searched_at[max_birds];
+// Of every satellite of the catalogue (of the list's, with a list), when
+// the passes are followed.
+static std::vector<signed char> up_seen;      // -1 not yet looked at, 0 down, 1 up
+static std::vector<signed char> rose_known;   // up: the rise of its pass is known
+static std::vector<time_t> rose_at;
+static std::vector<signed char> rise_known;   // down: 0 to search, 1 found, 2 none within 24 h
+static std::vector<signed char> set_known;    // up: 0 to search, 1 sets within 24 h, 2 stays up
+static std::vector<time_t> next_rise;
+// Each satellite watched, due when it may be up or down otherwise: at its
+// next rise or set as the search found them, an hour on when it found none,
+// at once when it is not yet looked at.  Only those whose moment has come
+// are looked at, so that the cost of a second does not grow with the list.
+static due_list watch;
 static time_t last_scan;
 static int scanned;                          // the catalogue the tables are for has been looked at
+static int changed;                          // the choice's view changed since it was last made
 
 static unsigned station_of;   // station_version() of the tables
 static int current = -1;       // followed
@@ -98,7 +106,7 @@ int follow_known(void)
             given_count = 0;
             return 0;
         }
-        if (rank[found] < 0)
+        if (found < (int)rank.size() && rank[found] < 0)   // sized once the catalogue is (follow_fit)
             rank[found] = given_count;
         given_list[given_count++] = found;
         name += n + (name[n] == ',');
@@ -122,62 +130,73 @@ static int look_now(int i, double t, double *a, double *e, double *rate)
     return 1;
 }
 
-// Once a second: which satellites are up; a rise seen now is this pass's.
-static void scan(time_t b)
+// Every satellite watched is looked at afresh, from `b` on.
+static void watch_all(time_t b)
 {
-    if (scanned && b == last_scan)
-        return;
-    last_scan = b;
+    due_clear(watch);
     for (int i = 0; i < birds; i++) {
-        double a, e;
-        int up = look_at(i, (double)b, &a, &e) && horizon_clear(a, e);
-        if (!scanned)
-            up_seen[i] = -1;
-        if (up && up_seen[i] == 0) {
-            rose_at[i] = rise_known[i] == 1 && next_rise[i] <= b ? next_rise[i] : b;
-            rose_known[i] = 1;
-        } else if (up && up_seen[i] < 0) {
-            rose_known[i] = 0;
-        }
-        if (!up && up_seen[i] != 0)
-            rise_known[i] = 0;
-        if (up && up_seen[i] != 1)
-            set_known[i] = 0;
-        if (up && set_known[i] == 2 && b - searched_at[i] >= retry_s)
-            set_known[i] = 0;
-        if (!up && rise_known[i] == 2 && b - searched_at[i] >= retry_s)
-            rise_known[i] = 0;
-        up_seen[i] = (signed char)up;
+        up_seen[i] = -1;
+        rise_known[i] = set_known[i] = rose_known[i] = 0;
+        if (given_count == 0 || rank[i] >= 0)
+            due_set(watch, i, b);
     }
     scanned = 1;
+    changed = 1;
 }
 
-// One search that the choice waits for; 0 when none is left.  Without a
-// list, whether each satellite up sets within the day; with one, only the
-// satellites of the list are searched.
-static int search_next(time_t b)
+// Satellite i at `b`, its moment come: up or down, and a rise seen now is
+// this pass's; then the searches its state wants (the rise of a pass under
+// way not seen rising; the set of one up, the rise of one down), and its
+// next moment.
+static void look_again(int i, time_t b)
 {
-    for (int i = 0; i < birds; i++) {
-        if (given_count > 0 && rank[i] < 0)
-            continue;
-        if (given_count == 0 && up_seen[i] == 1 && set_known[i] == 0) {
-            time_t set;
-            set_known[i] = find_event(i, b, 0, &set) ? 1 : 2;
-            searched_at[i] = b;
-            return 1;
-        }
-        if (up_seen[i] == 1 && !rose_known[i]) {
+    double a, e;
+    const int up = look_at(i, (double)b, &a, &e) && horizon_clear(a, e);
+    if (up && up_seen[i] == 0) {
+        rose_at[i] = rise_known[i] == 1 && next_rise[i] <= b ? next_rise[i] : b;
+        rose_known[i] = 1;
+    } else if (up && up_seen[i] < 0) {
+        rose_known[i] = 0;
+    }
+    up_seen[i] = (signed char)up;
+    time_t next;
+    if (up) {
+        if (!rose_known[i]) {
             rose_at[i] = find_rise_before(i, b);
             rose_known[i] = 1;
-            return 1;
         }
-        if (up_seen[i] == 0 && rise_known[i] == 0) {
-            rise_known[i] = find_event(i, b, 1, &next_rise[i]) ? 1 : 2;
-            searched_at[i] = b;
-            return 1;
-        }
+        time_t set;
+        set_known[i] = find_event(i, b, 0, &set) ? 1 : 2;
+        rise_known[i] = 0;
+        next = set_known[i] == 1 ? set : b + retry_s;
+    } else {
+        rise_known[i] = find_event(i, b, 1, &next_rise[i]) ? 1 : 2;
+        set_known[i] = 0;
+        next = rise_known[i] == 1 ? next_rise[i] : b + retry_s;
     }
-    return 0;
+    // Never again within this second: a search that puts the event at `b`
+    // itself is looked at again in the next one.
+    due_set(watch, i, next > b ? next : b + 1);
+    changed = 1;
+}
+
+// The satellites whose moment has come, within the budget (the first at
+// least); 1 when some are left for the next frame.  A clock set back makes
+// every moment stale.
+static int scan(time_t b)
+{
+    if (!scanned || b < last_scan)
+        watch_all(b);
+    last_scan = b;
+    const long start = monotonic_ns();
+    int i;
+    while ((i = due_first(watch)) >= 0 && due_first_at(watch) <= b) {
+        look_again(i, b);
+        if (monotonic_ns() - start >= search_budget_ns)
+            break;
+    }
+    i = due_first(watch);
+    return i >= 0 && due_first_at(watch) <= b;
 }
 
 // Whether satellite i may be chosen: one of the list, or, without a list,
@@ -233,8 +252,6 @@ void follow_forget(void)
     follow_known();
     scanned = 0;
     path_forget();
-    for (auto &r : rise_known)
-        r = 0;
     // The satellite followed may stand at another index now: found by its
     // name, it goes on being followed.
     int was = current;
@@ -259,8 +276,6 @@ void follow_step(timespec now)
     if (station_version() != station_of) {
         station_of = station_version();
         scanned = 0;
-        for (int i = 0; i < max_birds; i++)
-            rise_known[i] = set_known[i] = 0;
     }
     // One name: that satellite, up or down; -1 also when the name went
     // with new element files.
@@ -268,15 +283,21 @@ void follow_step(timespec now)
     if (given_count == 1) {
         chosen = given_list[0];
     } else if (!given[0] || given_count > 1) {
-        scan(b);
-        long start = monotonic_ns();
-        int left = 1;
-        while (left && monotonic_ns() - start < search_budget_ns)
-            left = search_next(b);
-        const follow_view view = {birds,     up_seen,   rose_at,
-                                  rise_known, next_rise, given_count > 0 ? rank : nullptr,
-                                  set_known};
-        chosen = left ? current : choose_followed(view, current);   // the choice waits for the searches
+        const int left = scan(b);
+        const follow_view view = {birds,
+                                  up_seen.data(),
+                                  rose_at.data(),
+                                  rise_known.data(),
+                                  next_rise.data(),
+                                  given_count > 0 ? rank.data() : nullptr,
+                                  set_known.data()};
+        // The choice waits for the searches, and is made again only when
+        // what it looks at changed.
+        chosen = current;
+        if (!left && changed) {
+            chosen = choose_followed(view, current);
+            changed = 0;
+        }
         // Of a list none of whose satellites rises within the day: its first.
         if (!left && chosen < 0 && given_count > 0)
             chosen = given_list[0];
@@ -315,18 +336,37 @@ void follow_step(timespec now)
     control_step();
 }
 
+void follow_fit(int room)
+{
+    const size_t n = (size_t)room;
+    rank.assign(n, -1);
+    up_seen.assign(n, 0);
+    rose_known.assign(n, 0);
+    rose_at.assign(n, 0);
+    rise_known.assign(n, 0);
+    set_known.assign(n, 0);
+    next_rise.assign(n, 0);
+    due_size(watch, room);
+    scanned = 0;
+    follow_known();
+}
+
 void follow_reset(void)
 {
     memset(given, 0, sizeof given);
     memset(unknown, 0, sizeof unknown);
     given_count = 0;
-    for (int i = 0; i < max_birds; i++) {
-        rank[i] = -1;
-        up_seen[i] = rose_known[i] = rise_known[i] = set_known[i] = 0;
-        rose_at[i] = next_rise[i] = searched_at[i] = 0;
-    }
+    rank = {};
+    up_seen = {};
+    rose_known = {};
+    rose_at = {};
+    rise_known = {};
+    set_known = {};
+    next_rise = {};
+    watch = {};
     last_scan = 0;
     scanned = 0;
+    changed = 0;
     station_of = 0;
     current = -1;
     memset(followed_name, 0, sizeof followed_name);

@@ -46,4 +46,8 @@ void follow_forget(void);
 // satellite, computes it and steps the control.
 void follow_step(timespec now);
 
+// Room for `room` satellites, after a load (table_fit); the --follow list
+// looked up in the catalogue again.
+void follow_fit(int room);
+
 void follow_reset(void);   // back to the state at start, for tests

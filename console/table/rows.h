@@ -30,4 +30,7 @@ int was_up(int i);
 // Forgets what the rows showed, as at the start.
 void rows_forget(void);
 
+// Room for `room` satellites, after a load (table_fit).
+void rows_fit(int room);
+
 void rows_reset(void);   // back to the state at start, for tests
