@@ -143,7 +143,7 @@ static void lose(link_record &l, const char *why)
     l.phase = phase_down;
     l.due_ms = monotonic_ms() + retry_ms;
     l.answered = 0;
-    snprintf(l.problem, sizeof l.problem, "%s, trying again", why);
+    snprintf(l.problem, sizeof l.problem, "%s%s", why, link_retry_words);
 }
 
 static void connected(link_record &l)

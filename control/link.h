@@ -61,6 +61,8 @@ const char *link_command(int id);
 // What is wrong with the link ("" while it works): "connection refused,
 // trying again", "no answer", "connection closed"...
 const char *link_problem(int id);
+// The words a lost link's problem ends with while it is tried again.
+constexpr char link_retry_words[] = ", trying again";
 // Closes every connection; the daemons keep what they were sent last.
 void link_close_all(void);
 

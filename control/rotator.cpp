@@ -515,15 +515,20 @@ void rotator_status(char *out, int size, long now_ms, int shorter)
 {
     // Shorter forms stand beside the radio's part: "Rot" for "Rotator" and
     // the daemon's address left out (1), then the satellite's name and what
-    // was sent too, leaving where the antenna is (2).
+    // was sent too, leaving where the antenna is, and of a lost link's
+    // problem the words that it is tried again (2).
     const char *lead = shorter ? "Rot" : "Rotator";
     const char *trouble = link_problem(link_rotator);
     if (!trouble[0])
         trouble = problem;
     if (trouble[0] || !started) {
         const char *what = trouble[0] ? trouble : "connecting";
+        int words = (int)strlen(what);
+        const int retry = (int)sizeof link_retry_words - 1;
+        if (shorter >= rotator_shortest && words > retry && !strcmp(what + words - retry, link_retry_words))
+            words -= retry;
         if (shorter)
-            snprintf(out, (size_t)size, "%s: %s", lead, what);
+            snprintf(out, (size_t)size, "%s: %.*s", lead, words, what);
         else
             snprintf(out, (size_t)size, "%s %s: %s", lead, link_where(link_rotator), what);
         return;

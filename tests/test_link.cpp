@@ -438,6 +438,27 @@ TEST(Control, RotatorReadBackThatFailsIsNotShown)
     }
 }
 
+// A rotator whose daemon refuses beside a working radio: of its fault the
+// words that name it, within columns 1 to 36, the radio's part from 39.
+TEST(Control, RotatorFaultBesideTheRadioKeepsItsWords)
+{
+    Played radio_daemon;
+    ASSERT_TRUE(take_rotator(("127.0.0.1:" + std::to_string(freed_port())).c_str()));
+    ASSERT_TRUE(take_radio(radio_daemon.where().c_str()));
+    control_follow(0, "ISS", 145.8e6, 0);
+    control_where(look_here(1, 100, 45, 0));
+    auto radio_reply = [](const std::string &line) {
+        return line == "f" ? std::string("145800000\n") : std::string("RPRT 0\n");
+    };
+    const std::string rotator = "Rot: connection refused";
+    auto shown = [&] {
+        const std::string row = control_status();
+        return row.size() > 38 && row.compare(0, 38, rotator + std::string(38 - rotator.size(), ' ')) == 0 &&
+               row.compare(38, 6, "Radio ") == 0;
+    };
+    EXPECT_TRUE(radio_daemon.run(4000, radio_reply, shown)) << control_status();
+}
+
 // The followed satellite without a position (it decayed): row 17 says so
 // for the rotator and the radio, which are left as they are.
 TEST(Control, NoPositionIsSaidAndNothingSteered)
