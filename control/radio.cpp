@@ -75,7 +75,9 @@ static int was_up;
 static side_state side[sides];
 static int chosen;                // of followed.trans, -1 for sat-id.dat's frequencies
 static transponder in_use;        // the one chosen, or sat-id.dat's frequencies as one
-static double at_down;            // Hz at the satellite: where in the downlink the operator is
+// Hz: where in the downlink the operator is, at the satellite; with only
+// the uplink corrected, as the radio hears it (the downlink held still).
+static double at_down;
 static double up_turn;            // Hz: a turn of the uplink dial, with one uplink frequency
 static double offset[sides];      // Hz: the operator's calibration of each receiver
 static char problem[command_size + 32];
@@ -158,14 +160,28 @@ static double undopplered(int s, double f)
     return doppler_sides & doppler_up ? uplink_heard(f, rr) : f;
 }
 
-// The uplink at the satellite, never outside its passband.
+// Only the uplink corrected: the downlink stays where the radio is, and
+// what it hears there left the satellite Doppler-shifted all the same.
+static int down_held(void)
+{
+    return (doppler_sides & (doppler_down | doppler_up)) == doppler_up;
+}
+
+// Where the operator is in the downlink, Hz at the satellite.
+static double down_at_satellite(void)
+{
+    return down_held() ? downlink_at_satellite(at_down, rrate_now()) : at_down;
+}
+
+// The uplink at the satellite, never outside its passband: the operator
+// hears their own signal where they listen.
 static double uplink_at_satellite(void)
 {
     if (in_use.up_low <= 0)
         return 0;
     if (!has_band(in_use.up_low, in_use.up_high))
         return in_use.up_low + up_turn;
-    return within_band(uplink_for(in_use, at_down), in_use.up_low, in_use.up_high);
+    return within_band(uplink_for(in_use, down_at_satellite()), in_use.up_low, in_use.up_high);
 }
 
 // What side s is to be sent now (Hz at the radio's connector, converters
@@ -202,7 +218,8 @@ static void take_dial(int s, long long at)
         at_down = turned;
     } else if (has_band(in_use.up_low, in_use.up_high)) {
         // The uplink dial: the downlink moves with it, the same way back.
-        at_down = downlink_for(in_use, within_band(turned, in_use.up_low, in_use.up_high));
+        const double down = downlink_for(in_use, within_band(turned, in_use.up_low, in_use.up_high));
+        at_down = down_held() ? downlink_received(down, rrate_now()) : down;
     } else {
         up_turn = turned - in_use.up_low;
     }
@@ -477,14 +494,15 @@ static void band_position(char *out, int size, int shorter)
     out[0] = '\0';
     if (chosen < 0 || !has_band(in_use.down_low, in_use.down_high))
         return;
-    if (at_down < in_use.down_low || at_down > in_use.down_high) {
+    const double down = down_at_satellite();
+    if (down < in_use.down_low || down > in_use.down_high) {
         snprintf(out, (size_t)size, shorter >= radio_no_unit ? " outside" : " outside the passband");
         return;
     }
     if (shorter >= radio_shortest)
         return;
     char from[12], width[12];
-    fixed_text(from, sizeof from, (at_down - in_use.down_low) / 1e3, 1);
+    fixed_text(from, sizeof from, (down - in_use.down_low) / 1e3, 1);
     fixed_text(width, sizeof width, (in_use.down_high - in_use.down_low) / 1e3, 0);
     snprintf(out, (size_t)size, " %s/%s%s", from, width, shorter >= radio_no_unit ? "" : " kHz");
 }

@@ -158,6 +158,7 @@ sleep 2
 check "  and it stays there" still
 uplink_shifted() { ! near "$(ask 'f Main')" 145965000 20; }
 check "  while the uplink is shifted" uplink_shifted
+check "  to the mapping of the downlink heard, its Doppler taken off, within 2 Hz" within uplink_mapped inv
 quit
 stop_daemons
 
