@@ -89,9 +89,9 @@ static const struct {
     int offline;
     const char *said;   // nullptr: libcurl's own words
 } faults[] = {
-    {CURLE_COULDNT_RESOLVE_HOST, 1, "the host is not known (offline?)"},
-    {CURLE_COULDNT_RESOLVE_PROXY, 1, "the proxy is not known (offline?)"},
-    {CURLE_COULDNT_CONNECT, 1, "no connection to the host (offline?)"},
+    {CURLE_COULDNT_RESOLVE_HOST, 1, "the host is not known"},
+    {CURLE_COULDNT_RESOLVE_PROXY, 1, "the proxy is not known"},
+    {CURLE_COULDNT_CONNECT, 1, "no connection to the host"},
     {CURLE_TOO_MANY_REDIRECTS, 0, "more than 5 redirects"},
     {CURLE_UNSUPPORTED_PROTOCOL, 0, "a redirect to an address not allowed (only http and https, and https "
                                     "never to http)"},
@@ -121,7 +121,10 @@ static void say_fault(CURL *curl, CURLcode code, const transfer &t, const char *
         if (seconds >= whole_seconds)
             snprintf(a->why, sizeof a->why, "not done within %ld s", whole_seconds);
         else if (a->status == 0 && a->size == 0 && seconds < no_byte_seconds)
-            snprintf(a->why, sizeof a->why, "no connection within %ld s (offline?)", connect_seconds);
+        {
+            a->offline = 1;
+            snprintf(a->why, sizeof a->why, "no connection within %ld s", connect_seconds);
+        }
         else
             snprintf(a->why, sizeof a->why, "no byte came for %ld s, after %zu bytes", no_byte_seconds, a->size);
         return;

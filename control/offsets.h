@@ -3,7 +3,8 @@
 // error, a satellite's drifting oscillator).  Kept in offsets.dat of the
 // program's state folder, one line a transponder, "SATELLITE LABEL DOWN UP",
 // read at the start and written whole, through a file renamed over it, each
-// time an offset changes.  The one file of its own the program writes.
+// time an offset changes.  The one file of its own tracking writes
+// (--update writes its fetched.dat beside it).
 #pragma once
 
 // Reads the file of the state folder `folder` (made when first written);

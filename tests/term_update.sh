@@ -79,7 +79,7 @@ cases=(
     "elements|$base/huge|1|^f: failed: the body is larger than 32 MiB, from|old.csv"
     "elements|$base/files/bad1.csv|0|^f: new, 3 element sets \\(1 bad skipped\\), newest epoch|bad1.csv"
     "elements|$base/files/few.csv|1|^f: failed: 1 element set where the old file holds 3 \\(--force takes it\\)|old.csv"
-    "elements|http://127.0.0.1:$closed/files/good.csv|1|^f: failed: offline: no connection to the host \\(offline\\?\\), from|old.csv"
+    "elements|http://127.0.0.1:$closed/files/good.csv|1|^f: failed: offline: no connection to the host, from|old.csv"
     "transponders|$base/files/satnogs.json|0|^f: new, [0-9]+ transmitters; [0-9]+ bytes|satnogs.json"
     "transponders|$base/files/good.csv|1|^f: failed: holds no transmitters that the tracker can read|old.csv"
 )
