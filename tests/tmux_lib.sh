@@ -18,8 +18,10 @@ trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
-# Polls a condition ten times a second for up to five seconds.
-within() { for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; return 1; }
+# Polls a condition ten times a second for up to 20 seconds: on a machine
+# busy with other work a new terminal, its shell and the program in it may
+# take several seconds to start (a condition that holds returns at once).
+within() { for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$work"/
 printf 'keep me\n' > "$work"/temp.dat
