@@ -16,6 +16,8 @@ mkdir -p "$conf_dir" "$work"/data
 cp "$example"/sat-id.dat "$example"/keps.dat "$work"/data/
 head -6 "$example"/keps.dat > "$work"/few.tle
 start_text=$(date -u '+%F %T')
+printf 'ISS SSB 435.610 435.670 145.935 145.995 inv USB -\n' > "$work"/rs44.dat
+printf '0 20\n180 35\n' > "$work"/hills.dat   # a mask that takes passes away
 # Runs the program in the work folder without a terminal; prints its
 # status, standard output and standard error.
 run() { (cd "$work" && "$bin" "$@" < /dev/null > out.txt 2> err.txt; echo "status=$?"; cat out.txt err.txt); }
@@ -39,6 +41,28 @@ follow ISS|--follow ISS
 bell|--bell
 rotator-step 5|--rotator-step 5
 radio-step 100|--radio-step 100
+rotator 4533|--rotator 4533
+radio localhost:4532|--radio localhost:4532
+transponders rs44.dat|--transponders rs44.dat
+transponder SSB|--transponder SSB
+radio-vfos Sub,Main|--radio-vfos Sub,Main
+doppler up|--doppler up
+radio-lo 9750,0|--radio-lo 9750,0
+offset 100,-100|--offset 100,-100
+rotator-interval 3|--rotator-interval 3
+rotator-floor 5|--rotator-floor 5
+rotator-az-only|--rotator-az-only
+park 180,0|--park 180,0
+park-after 20|--park-after 20
+horizon hills.dat|--horizon hills.dat
+format csv|--format csv
+at 2030-01-01 00:00:00|--at 2030-01-01T00:00:00
+speed 60|--speed 60
+live-control|--live-control
+on-event /bin/true|--on-event /bin/true
+udp-events 127.0.0.1:9|--udp-events 127.0.0.1:9
+warn 10|--warn 10
+force|--force
 CASES
 settings "start $start_text" "hours 2"
 check "'start' with its blank, in the file as on the line" \
