@@ -34,17 +34,7 @@ at_text=$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')
 
 # The events to a listener of the test's own, the rotator to a daemon of
 # the tests' own, every bell by the name of its session.
-$python - "$work"/udp.log "$work"/udp.port <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(('127.0.0.1', 0))
-open(sys.argv[2], 'w').write('%d\n' % s.getsockname()[1])
-with open(sys.argv[1], 'w') as log:
-    while True:
-        data, _ = s.recvfrom(65536)
-        log.write(data.decode())
-        log.flush()
-PY
+"$python" "$here"/udp_listener.py "$work"/udp.log "$work"/udp.port &
 listener=$!
 "$python" "$here"/fake_daemon.py log "$work"/rotator.port "$work"/rotator.log &
 daemon=$!

@@ -61,17 +61,7 @@ PY
 
 # --- the events: a UDP listener and a program that writes its environment
 port_file=$work/udp.port
-$python - "$work"/udp.log "$port_file" <<'PY' &
-import socket, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(('127.0.0.1', 0))
-open(sys.argv[2], 'w').write('%d\n' % s.getsockname()[1])
-with open(sys.argv[1], 'w') as log:
-    while True:
-        data, _ = s.recvfrom(65536)
-        log.write(data.decode())
-        log.flush()
-PY
+"$python" "$here"/udp_listener.py "$work"/udp.log "$port_file" &
 listener=$!
 trap 'kill $listener 2>/dev/null; tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 within test -s "$port_file"
