@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "console/inputs/catalogue.h"
+#include "console/inputs/report.h"
 #include "console/table/cycle.h"
 
 #include <arpa/inet.h>
@@ -120,6 +121,19 @@ void load_texts(const std::string &list, const std::string &keps)
     table_fit();   // the table's memory of each satellite, as tracking sizes it
     fclose(l);
     fclose(e);
+}
+
+void load_numbered(const std::string &sets, int n)
+{
+    std::string list;
+    for (int k = 0; k < n; k++)
+        list += "T" + std::to_string(k) + " " + std::to_string(90001 + k) + "\n";
+    FILE *l = text_stream(list), *e = text_stream(sets), *quiet = fopen("/dev/null", "w");
+    load_catalogue(l, e, quiet);
+    fclose(l);
+    fclose(e);
+    report_stop();
+    fclose(quiet);
 }
 
 int freed_port(void)

@@ -19,6 +19,9 @@ std::string read_file(const std::string &path);
 // Loads the catalogue from a satellite list and an element file given as
 // their texts, with no start-up report.
 void load_texts(const std::string &list, const std::string &keps);
+// Loads the catalogue of the element file `sets` under a list of n
+// satellites named T0, T1, ... numbered 90001 on, the report unseen.
+void load_numbered(const std::string &sets, int n);
 
 // A port of 127.0.0.1 that nothing listens on: one the system just gave
 // out and took back (a connection to it is refused).

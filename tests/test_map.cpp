@@ -73,20 +73,6 @@ static timespec at_moment(void)
     return moment;
 }
 
-// A catalogue of `sets` named T0, T1, ...
-static void load_sets(const std::string &sets, int n)
-{
-    std::string list;
-    for (int k = 0; k < n; k++)
-        list += "T" + std::to_string(k) + " " + std::to_string(90001 + k) + "\n";
-    FILE *l = text_stream(list), *e = text_stream(sets), *quiet = fopen("/dev/null", "w");
-    load_catalogue(l, e, quiet);
-    fclose(l);
-    fclose(e);
-    report_stop();
-    fclose(quiet);
-}
-
 // Each size at which the grid is checked: with the map alone, beside the
 // sky plot, and the widest map.
 static const std::pair<int, int> sizes[] = {{80, 50}, {100, 45}, {132, 50}, {200, 60}, {119, 60}};
@@ -137,7 +123,7 @@ struct Map : ::testing::Test {
 static void load_spread(void)
 {
     const double t = (double)moment.tv_sec;
-    load_sets(geo_set(90001, t, -120) + geo_set(90002, t, -30) + geo_set(90003, t, 60) + geo_set(90004, t, 150) +
+    load_numbered(geo_set(90001, t, -120) + geo_set(90002, t, -30) + geo_set(90003, t, 60) + geo_set(90004, t, 150) +
                   set_over(90005, t - 300, -35, 95, 51.6, 15.5),
               5);
 }
@@ -278,7 +264,7 @@ TEST_F(Map, NightAgainstTheSun)
 TEST_F(Map, TrackAndFootprintOfTheFollowedSatellite)
 {
     const double incl = 51.6;
-    load_sets(set_over(90001, (double)moment.tv_sec, 10, 20, incl, 15.5), 1);
+    load_numbered(set_over(90001, (double)moment.tv_sec, 10, 20, incl, 15.5), 1);
     sized({119, 60}, 0);
     frame(1);
     ASSERT_EQ(observe(element_sets[0], moment, nullptr, nullptr), 1);

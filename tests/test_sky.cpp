@@ -98,20 +98,6 @@ TEST(SkyKey, OneToNineThenABC)
     EXPECT_EQ(keys, "123456789ABC");
 }
 
-// A catalogue of `sets` named T0, T1, ...
-static void load_sets(const std::string &sets, int n)
-{
-    std::string list;
-    for (int k = 0; k < n; k++)
-        list += "T" + std::to_string(k) + " " + std::to_string(90001 + k) + "\n";
-    FILE *l = text_stream(list), *e = text_stream(sets), *quiet = fopen("/dev/null", "w");
-    load_catalogue(l, e, quiet);
-    fclose(l);
-    fclose(e);
-    report_stop();
-    fclose(quiet);
-}
-
 struct Sky : ::testing::Test {
     void SetUp() override
     {
@@ -273,7 +259,7 @@ TEST_F(Sky, PassOfTheFollowedSatelliteFromRimToRim)
     dir.write("home.qth", "52.2 0.12 0.02\n");
     FILE *qth = fopen(dir.file("home.qth").c_str(), "r");
     earth(126, 356.5, qth);   // the station read
-    load_sets(set_over(90001, (double)now, 52.0, 0.12, 70, 15.2), 1);
+    load_numbered(set_over(90001, (double)now, 52.0, 0.12, 70, 15.2), 1);
     script_size(132, 43);
     EXPECT_EQ(sky_search(0, now), 1);
     EXPECT_EQ(sky_search(0, now), 0);   // known: not searched again
