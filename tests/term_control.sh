@@ -10,10 +10,6 @@ bin=$1
 example=$2
 source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
 
-# Every daemon started here is stopped by its pid, also when a check fails.
-daemons=()
-stop_daemons() { local p; for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; daemons=(); }
-trap 'stop_daemons; tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 if ! command -v rotctld >/dev/null || ! command -v rigctld >/dev/null; then
     echo "rotctld and rigctld are needed (tools/deps.sh installs libhamlib-utils)"
     exit 1

@@ -11,9 +11,6 @@ example=$2
 source "$(dirname "$(realpath "$0")")/tmux_lib.sh"
 look=$(dirname "$bin")/look
 
-daemons=()
-stop_daemons() { local p; for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; daemons=(); }
-trap 'stop_daemons; tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 if ! command -v rigctld >/dev/null || [ ! -x "$look" ]; then
     echo "rigctld (tools/deps.sh installs libhamlib-utils) and the look tool are needed"
     exit 1

@@ -13,7 +13,11 @@ sock=birdwatch-test-$$
 failures=0
 
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# Every daemon a script starts is put in daemons and stopped by its pid,
+# also when a check fails.
+daemons=()
+stop_daemons() { local p; for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; daemons=(); }
+trap 'stop_daemons; tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
