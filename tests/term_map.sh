@@ -14,16 +14,6 @@ unset LC_ALL LC_CTYPE
 . "$(dirname "$0")"/tmux_lib.sh
 read -r lat lon _ < "$work"/home.qth
 
-# Starts a command line in a new terminal of $1 by $2.
-start_sized() {
-    [ "$pane" = none ] || tm kill-session -t "$pane" 2>/dev/null
-    runs=$((runs + 1))
-    pane=bw$runs
-    rm -f "$work"/bw.pid
-    tm new-session -d -s "$pane" -x "$1" -y "$2" "cd '$work' && PS1='prompt> ' sh"
-    tm set-option -t "$pane" status off >/dev/null
-    tm send-keys -t "$pane" "$3" Enter
-}
 map_holds() {   # the screen read back as a terminal of $1 by $2, UTF-8 when $3 is 1
     screen > "$work"/screen.txt
     "$python" "$here"/map_check.py "$work"/screen.txt "$1" "$2" "$lat" "$lon" "$3" > "$work"/map.log

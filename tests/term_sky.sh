@@ -12,16 +12,6 @@ example=$2
 export LC_ALL=C
 . "$(dirname "$0")"/tmux_lib.sh
 
-# Starts a command line in a new terminal of $1 by $2 in folder $4.
-start_sized() {
-    [ "$pane" = none ] || tm kill-session -t "$pane" 2>/dev/null
-    runs=$((runs + 1))
-    pane=bw$runs
-    rm -f "$4"/bw.pid
-    tm new-session -d -s "$pane" -x "$1" -y "$2" "cd '$4' && PS1='prompt> ' sh"
-    tm set-option -t "$pane" status off >/dev/null
-    tm send-keys -t "$pane" "$3" Enter
-}
 plot_holds() {   # the screen read back as a terminal of $1 by $2
     screen > "$work"/screen.txt
     "$python" "$here"/sky_check.py "$work"/screen.txt "$1" "$2" > "$work"/sky.log

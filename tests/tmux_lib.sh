@@ -42,18 +42,25 @@ export XDG_STATE_HOME=$work/state
 tm new-session -d -s keep -x 80 -y 25 'sleep 100000' || { echo "tmux does not start"; exit 1; }
 runs=0
 pane=none
-# Starts a shell in a new 80 by 25 terminal in folder $2 (default the work
-# folder) and runs a command line in it; the previous terminal is closed.
-start() {
-    local folder=${2:-$work}
+# Starts a shell in a new terminal of $1 by $2 in folder $4 (default the
+# work folder) and runs the command line $3 in it; the previous terminal is
+# closed.
+start_sized() {
+    local folder=${4:-$work}
     [ "$pane" = none ] || tm kill-session -t "$pane" 2>/dev/null
     runs=$((runs + 1))
     pane=bw$runs
     rm -f "$folder"/bw.pid
-    tm new-session -d -s "$pane" -x 80 -y 25 "cd '$folder' && PS1='prompt> ' sh"
+    tm new-session -d -s "$pane" -x "$1" -y "$2" "cd '$folder' && PS1='prompt> ' sh"
     tm set-option -t "$pane" status off >/dev/null
-    tm send-keys -t "$pane" "$1" Enter
+    # Keys sent before the shell is up are echoed by the terminal first,
+    # and the shell's prompt then lands before the command's first output
+    # line: the command goes once the prompt shows.
+    within shows '^prompt>' || echo "the shell's prompt did not show"
+    tm send-keys -t "$pane" "$3" Enter
 }
+# The same in an 80 by 25 terminal: the command line $1, in folder $2.
+start() { start_sized 80 25 "$1" "${2:-$work}"; }
 # The program's command line, run so that its pid lands in bw.pid of the
 # folder it runs in.
 printf '#!/bin/sh\necho $$ > bw.pid\nexec "%s" "$@"\n' "$bin" > "$work"/bw
