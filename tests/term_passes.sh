@@ -55,7 +55,12 @@ check "--hours=240: always up for 240:00:00" grep -qE '^UP .* 240:00:00 [VDE]$' 
 list --start "$start_text" --min-elevation=30 home.qth
 check "--min-elevation 30: only passes that reach it" \
     test "$(tail -n +2 "$work"/out.txt | awk '$5 < 30' | wc -l)" = 0
-check "... all of them, as in the whole list" cmp -s <(tail -n +2 "$work"/out.txt) <(tail -n +2 "$work"/day.txt | awk '$5 >= 30')
+# A top shown as 30.0 may lie just below 30 (29.95 rounds up) or at it:
+# such a pass may be in either list; every other is where its top puts it.
+above_30() { tail -n +2 "$1" | awk '$5 + 0 > 30'; }
+listed_in_day() { [ -z "$(tail -n +2 "$work"/out.txt | grep -vxF -f <(tail -n +2 "$work"/day.txt))" ]; }
+check "... all of them, as in the whole list" cmp -s <(above_30 "$work"/out.txt) <(above_30 "$work"/day.txt)
+check "... each a pass of the whole list" listed_in_day
 list --start "$start_text" --min-elevation 90 home.qth
 check "--min-elevation 90: the header alone" test "$(wc -l < "$work"/out.txt)" = 1
 
