@@ -212,16 +212,47 @@ static simdjson::error_code take(od::value value, omm_value *v)
     }
 }
 
+// The keys of the object read last, by their place in it: a file's objects
+// mostly give their keys in one order, and a key that is the one of the
+// same place before (to its closing quote, so with no escape in it) is
+// known without a look at the columns' names.
+constexpr int places_kept = 32;
+struct place_key {
+    char text[key_size];
+    int length;   // 0: none kept
+    int column;   // as column_of gives it
+};
+static place_key last_keys[places_kept];
+
+static int column_at(od::field &field, int place)
+{
+    const char *raw = field.key().raw();   // the padding follows the file: a key's length may be read past
+    place_key *k = place < places_kept ? &last_keys[place] : nullptr;
+    if (k && k->length && memcmp(raw, k->text, (size_t)k->length) == 0 && raw[k->length] == '"')
+        return k->column;
+    const int c = column_of(field);
+    if (k && c >= -1) {
+        int n = 0;
+        while (n < key_size && raw[n] != '"' && raw[n] != '\\')
+            n++;
+        k->length = n < key_size && raw[n] == '"' ? n : 0;
+        memcpy(k->text, raw, (size_t)k->length);
+        k->column = c;
+    }
+    return c;
+}
+
 // One object into the record; its other keys' values checked.
 static simdjson::error_code read_object(od::object object, omm_record *r)
 {
     for (auto &v : r->value)
         v.kind = omm_absent;
+    int place = 0;
     for (auto found : object) {
         od::field field;
         if (auto e = std::move(found).get(field))
             return e;
-        const int c = column_of(field);
+        const int c = column_at(field, place++);
         if (c == -2)
             return simdjson::STRING_ERROR;
         // A key given twice: the last value stands, as in the tree.

@@ -90,7 +90,11 @@ static std::vector<std::string> split(const std::string &s, char by)
 // The records of a CSV file without quoted fields, as JSON: an array of
 // objects, numbers as JSON numbers in every other record and as strings in
 // the rest (both occur in published files).
-static std::string json_from(const std::string &csv)
+// With `turn`, record r gives its keys turned round by r times `turn`
+// places, and every third one the epoch's key with an escape in it: each
+// key then stands where another stood in the record before (with CelesTrak's
+// 17 columns and a turn of 12, MEAN_MOTION_DOT where MEAN_MOTION did).
+static std::string json_from(const std::string &csv, size_t turn = 0)
 {
     std::vector<std::string> rows = split(csv, '\n');
     std::vector<std::string> keys = split(rows[0], ',');
@@ -98,7 +102,8 @@ static std::string json_from(const std::string &csv)
     for (size_t r = 1; r < rows.size(); r++) {
         std::vector<std::string> values = split(rows[r], ',');
         out += r > 1 ? ",{" : "{";
-        for (size_t k = 0; k < keys.size(); k++) {
+        for (size_t place = 0; place < keys.size(); place++) {
+            const size_t k = (place + r * turn) % keys.size();
             const std::string &v = values[k];
             char *end;
             double d = strtod(v.c_str(), &end);
@@ -108,7 +113,8 @@ static std::string json_from(const std::string &csv)
                 snprintf(number, sizeof number, "%.17g", d);   // the same double, as JSON writes numbers
                 written = number;
             }
-            out += (k ? ",\"" : "\"") + keys[k] + "\":" + written;
+            const std::string key = turn && r % 3 == 0 && keys[k] == "EPOCH" ? "\\u0045POCH" : keys[k];
+            out += (place ? ",\"" : "\"") + key + "\":" + written;
         }
         out += "}\n";
     }
@@ -183,7 +189,10 @@ TEST(Omm, TheExampleSetsGiveTheSamePositionsInEveryFormat)
     ASSERT_FALSE(csv.empty()) << "tests/omm/keps.csv is missing or empty";
     const std::string list = read_file(std::string(BIRDWATCH_SOURCE) + "/example/sat-id.dat");
     const std::string keps = read_file(std::string(BIRDWATCH_SOURCE) + "/example/keps.dat");
-    const files formats[] = {{{"keps.csv", csv}}, {{"keps.json", json_from(csv)}}, {{"keps.xml", xml_from(csv)}}};
+    const files formats[] = {{{"keps.csv", csv}},
+                             {{"keps.json", json_from(csv)}},
+                             {{"turned.json", json_from(csv, 12)}},
+                             {{"keps.xml", xml_from(csv)}}};
     for (int16_t model : {model_sgp, model_sgp4}) {
         orbit_model = model;
         load(list, {{"keps.dat", keps}});
