@@ -46,12 +46,20 @@ constexpr double radius_margin = 1.02;   // of apogee, for the plane's bound bel
 // within a revolution): their angle changes at less than the up's own rate
 // and node_share of the earth's, and tilt_slack (rad) covers the wobble.
 constexpr double node_share = 0.1;
+// The plane's bound followed along the day: its steps, and a day at most.
+constexpr int plane_tries = 40;
+constexpr double plane_leap_most = 86400;
 constexpr double tilt_slack = 0.0175;
 // A speed (km/s) and an acceleration (km/s^2) that no satellite near the
 // earth reaches relative to it, for a set whose orbit gives no bound.
 constexpr double escape_bound = 20, fall_bound = 0.05;
 // What the model's velocity may leave out (SGP's short-period rates), km/s.
 constexpr double rate_slack = 0.01;
+// What the model's acceleration may hold beyond the centre's pull and the
+// turning frame's terms: the earth's flattening (J2, some 1.3e-5 km/s^2 in
+// a low orbit), drag, the sun and moon, and the models' own periodic terms,
+// with room to spare, km/s^2; and a little for the rate of that, km/s^3.
+constexpr double curve_slack = 1e-4, jerk_slack = 1e-6;
 constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
 // The highest point: found to 1 s over the whole pass when it lasts at most
 // one_top_seconds (a low orbit's pass climbs once).  A longer pass may climb
@@ -102,6 +110,8 @@ void event_source(const ElementSet *table)
 // the bounds of the speed (km/s) and the acceleration (km/s^2).
 static double s_lon, s_obs0[3], s_horizon0[3][3], s_epoch, s_speed, s_accel;
 static double s_turning;   // the acceleration's bound less gravity's pull to the centre, km/s^2
+static double s_gm;        // km^3/s^2
+static double s_jerk;      // the bound of the acceleration's rate relative to the earth, km/s^3
 static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
 static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can change, rad/s
 // The angle between the station's up and the satellite, seen from the
@@ -125,7 +135,9 @@ struct sample {
     double rate;      // its rate, km/s
     double sweep;     // the most the line of sight can turn, speed over range, rad/s
     double climb;     // of the sign of the elevation's rate, km^3/s
+    double curve;     // the height's second rate from the centre's pull and the turning frame, km/s^2
     double tilt;      // the angle between the station's up and the orbit's plane, rad
+    double pole[3];   // the orbit's plane's unit normal, inertial
     double over;      // the satellite's distance from the centre along the up, km
     double sky;       // the angle between the up and the satellite, from the centre, rad
     double ahead;     // the up's foot on the orbit's plane ahead of the satellite, rad, -pi to pi
@@ -176,6 +188,15 @@ static void begin(int i)
                                 3 * xj2 * gm * xkmper * xkmper / (perigee * perigee * perigee * perigee));
     if (!(s_turning > 0 && s_turning <= s_accel))
         s_turning = s_accel;
+    // The rate of the centre's pull, mu (v - 3 (v . r^) r^) / r^3, is at most
+    // mu v (1 + 3 e) / r^3 (the radial speed is at most e times the speed),
+    // taken at perigee; the turning frame adds 2 w A + w^2 V.
+    s_gm = gm;
+    s_jerk = speed_margin * (gm * s_speed * (1 + 3 * eo) / (perigee * perigee * perigee) + 2 * earth_turn * s_accel +
+                             earth_turn * earth_turn * s_speed) +
+             jerk_slack;
+    if (!(s_jerk > 0 && std::isfinite(s_jerk)))
+        s_jerk = 0;   // no leap of this bound
     // The satellite moves in the plane of its orbit: with the station's up
     // tilted from that plane by b, the satellite's height over the centre
     // along the up is at most its distance times cos b, and the horizon
@@ -267,6 +288,7 @@ static void place(double t, sample *s, int angles = 1)
         s->height = 0;   // below the horizon; nothing known, the next sample a step on
         s->rate = 0;
         s->climb = 0;
+        s->curve = 0;
         s->tilt = 0;
         s->over = 0;
         s->sky = 0;
@@ -311,6 +333,15 @@ static void place(double t, sample *s, int angles = 1)
         rv += r[k] * v[k];
     }
     s->climb = s->rate * rr - s->height * rv;
+    // Relative to the earth, in whose frame the up stands still: the
+    // centre's pull, the Coriolis term -2 w x v and the centrifugal one
+    // -w x (w x q), along the up.
+    const double qq0 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    const double pull = qq0 > 0 ? -s_gm / (qq0 * sqrt(qq0)) : 0;   // 1/s^2
+    const double w2 = earth_turn * earth_turn;
+    const double accel[3] = {pull * q[0] + 2 * earth_turn * v[1] + w2 * q[0],
+                             pull * q[1] - 2 * earth_turn * v[0] + w2 * q[1], pull * q[2]};
+    s->curve = s->up[0] * accel[0] + s->up[1] * accel[1] + s->up[2] * accel[2];
     s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
     s->sweep = rr > 0 ? speed / sqrt(rr) : 0;
     // The orbit's plane at this moment: its normal, r x v, inertial.
@@ -318,6 +349,8 @@ static void place(double t, sample *s, int angles = 1)
     double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     double across = (s->up[0] * normal[0] + s->up[1] * normal[1] + s->up[2] * normal[2]) / nn;
     s->tilt = nn > 0 ? asin(fmin(1.0, fabs(across))) : 0;
+    for (int k = 0; k < 3; k++)
+        s->pole[k] = nn > 0 ? normal[k] / nn : 0;
     // How far the up's foot on the orbit's plane lies ahead of the
     // satellite, along its motion (the normal's own sense): the angle from
     // the satellite's direction to the up about the normal.
@@ -424,6 +457,87 @@ static double by_plane_zone(const sample *s)
     return best;
 }
 
+// The first t > 0 at which c0 + c1 t + c2 t^2 + c3 t^3 can be 0 or more,
+// c0 < 0 < c3, to within a part of a second (from below): the cubic rises
+// and falls between the roots of its rate, which are tried in order.
+static double first_reach(double c0, double c1, double c2, double c3)
+{
+    auto f = [&](double t) { return c0 + t * (c1 + t * (c2 + t * c3)); };
+    double ends[3] = {0, 0, 0};   // the rate's positive roots, then none
+    int n = 0;
+    const double a = 3 * c3, b = 2 * c2, disc = b * b - 4 * a * c1;
+    if (disc > 0) {
+        const double root = sqrt(disc), r1 = (-b - root) / (2 * a), r2 = (-b + root) / (2 * a);
+        if (r1 > 0)
+            ends[n++] = r1;
+        if (r2 > 0)
+            ends[n++] = r2;
+    }
+    double lo = 0, hi = 0;
+    int k = 0;
+    for (; k < n; k++) {
+        if (f(ends[k]) >= 0) {
+            hi = ends[k];
+            break;
+        }
+        lo = ends[k];
+    }
+    if (k == n) {   // rising for good from lo
+        double step = fmax(1.0, lo);
+        hi = lo + step;
+        while (f(hi) < 0 && hi < 1e9)
+            step *= 2, hi = lo + step;
+    }
+    while (hi - lo > 0.25) {
+        const double mid = (lo + hi) / 2;
+        (f(mid) < 0 ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// The time (s) within which the height cannot reach the plane by its
+// expansion to the second order about the sample: the height, its rate
+// (to within rate_slack), the second rate from the centre's pull and the
+// frame (to within curve_slack), and the third rate bounded by s_jerk.
+static double by_expansion(const sample *s, int rise)
+{
+    if (!(s_jerk > 0))
+        return 0;
+    const double sign = rise ? 1 : -1;   // the height, or its opposite, to reach 0 from below
+    const double g = sign * s->height;
+    if (!(g < 0))
+        return 0;
+    return first_reach(g, sign * s->rate + rate_slack, (sign * s->curve + curve_slack) / 2, s_jerk / 6);
+}
+
+// The time (s) within which the up stays tilted from the orbit's plane by
+// more than s_widest, followed along the day: with the plane's normal n
+// held, up . n = A + B cos(psi), A and B from the station's latitude and
+// n, psi turning at the earth's rate; n itself turns by at most
+// node_share of that rate, which moves up . n by as much at most.  So up .
+// n stays beyond sin s_widest while |A + B cos psi(t)| - r t does (r that
+// rate), a function that changes at most at B w + r: leaps of its gap over
+// that rate, a few of them, each within the time of the last.
+static double by_plane_turning(const sample *s)
+{
+    if (!(s->tilt > s_widest))
+        return 0;
+    const double *n = s->pole;
+    const double a = s_horizon0[0][2] * n[2], b = s_horizon0[0][0] * sqrt(n[0] * n[0] + n[1] * n[1]);
+    const double phase = atan2(s->turn[1], s->turn[0]) - atan2(n[1], n[0]);   // rad
+    const double drift = node_share * earth_turn, most = b * earth_turn + drift, wide = s_widest_sine;
+    double t = 0;
+    for (int k = 0; k < plane_tries; k++) {
+        const double gap = fabs(a + b * cos(phase + earth_turn * t)) - drift * t - wide;
+        if (!(gap > 0))
+            break;
+        t += gap / most;
+        if (t > plane_leap_most)
+            return plane_leap_most;
+    }
+    return t;
+}
+
 // The time (s) for which the height of a sample cannot reach the horizon:
 // the longest of the bounds, seeking a rise or a set.
 static double leap_bound(const sample *s, int rise)
@@ -435,6 +549,7 @@ static double leap_bound(const sample *s, int rise)
     const double by_speed = g / s_speed;
     const double by_fall = (away + sqrt(away * away + 2 * s_accel * g)) / s_accel;
     const double by_plane = rise && s->tilt > s_widest ? (s->tilt - s_widest) / s_tilt_rate : 0;
+    const double by_turning = rise ? by_plane_turning(s) : 0;
     const double sky_gap = rise ? s->sky - s_sky_out : s_sky_in - s->sky;   // rad
     const double by_sky = sky_gap > 0 ? sky_gap / s_sky_rate : 0;
     const double by_zone = rise ? by_plane_zone(s) : 0;
@@ -447,15 +562,43 @@ static double leap_bound(const sample *s, int rise)
         by_near = (away + sqrt(away * away + 2 * s_turning * g)) / s_turning;
         by_near = fmin(by_near, s->over / s_speed);
     }
-    return fmax(fmax(fmax(by_speed, by_fall), fmax(by_plane, by_near)), fmax(by_sky, by_zone));
+    const double by_taylor = by_expansion(s, rise);
+    return fmax(fmax(fmax(by_speed, by_fall), fmax(fmax(by_plane, by_turning), by_near)),
+                fmax(fmax(by_sky, by_zone), by_taylor));
 }
 
-// The search of find_event_until, on the set that begin took.
-static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
+// Where the height's expansion about the sample, to the second order and
+// without the slacks, meets the plane (s, 0 when it does not ahead): near
+// a crossing, within a step, it is off by far less than a second, so that
+// a step to there lands at the crossing or just short of it.
+static double crossing_guess(const sample *s, int rise)
+{
+    const double sign = rise ? 1 : -1;
+    const double g = sign * s->height, rate = sign * s->rate, curve = sign * s->curve / 2;
+    if (!(g < 0))
+        return 0;
+    if (fabs(curve) < 1e-12)
+        return rate > 0 ? -g / rate : 0;
+    const double disc = rate * rate - 4 * curve * g;
+    if (disc < 0)
+        return 0;
+    const double root = sqrt(disc);
+    const double r1 = (-rate - root) / (2 * curve), r2 = (-rate + root) / (2 * curve);
+    const double lo = fmin(r1, r2), hi = fmax(r1, r2);
+    return lo > 0 ? lo : hi > 0 ? hi : 0;
+}
+
+// The search of find_event_until, on the set that begin took; from the
+// sample `start` of `from` when one is at hand.
+static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr,
+                  const sample *start = nullptr)
 {
     counted = rise ? part_rise : part_set;
     sample s;
-    place((double)from, &s, 0);
+    if (start)
+        s = *start;
+    else
+        place((double)from, &s, 0);
     if (holds(&s, rise)) {
         *when = from;
         if (at)
@@ -465,6 +608,11 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
     for (time_t t = from; t < until;) {
         double bound = leap_bound(&s, rise);   // s
         time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
+        // Within a step of a crossing, a step to where it is expected: never
+        // longer than the step, so no pass is stepped over.
+        const double guess = leap == step_seconds ? crossing_guess(&s, rise) : 0;
+        if (guess > 0 && guess < step_seconds)
+            leap = guess < 1 ? 1 : (time_t)ceil(guess);
         time_t next = until - t < leap ? until : t + leap;
         sample before = s;
         place((double)next, &s, 0);
@@ -592,10 +740,11 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
 }
 
 // search's, above the mask when there is one.
-static int search_up(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr)
+static int search_up(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr,
+                     const sample *start = nullptr)
 {
     if (horizon_points() == 0)
-        return search(from, until, rise, when, at);
+        return search(from, until, rise, when, at, start);
     sample s;
     time_t t = from;
     if (!rise) {
@@ -851,7 +1000,7 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
     if (search_up(from, until, 1, &pass->rise, &rise) && pass->rise < until) {
         pass->rise_az = rise.az;
         mark_light(pass, pass->rise, &rise);
-        if (!search_up(pass->rise, until, 0, &pass->set, &set)) {
+        if (!search_up(pass->rise, until, 0, &pass->set, &set, &rise)) {
             pass->set = until;
             place((double)until, &set);
         }
