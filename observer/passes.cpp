@@ -21,19 +21,22 @@
 // up is tilted far enough from the orbit's plane no point of the orbit is
 // above the horizon, and that tilt changes no faster than the earth turns;
 // and on the station's side of the earth gravity only drives the satellite
-// down, so that the rest of the acceleration bounds the climb there.  Each
-// bound is a time within which no crossing can come.  The search leaps the
-// longest of them, or step_seconds when all are less.  Why no pass of
-// step_seconds or more is leapt over: a leap of a bound cannot pass a
-// crossing at all; a step of step_seconds from a sample below the horizon
-// at t ends at t + step_seconds, inside any pass that rises at r > t and
-// sets at s >= r + step_seconds > t + step_seconds, so that pass has a
-// sample above the horizon, and the search between the two samples finds
-// its rise.  Far below the horizon the plane is thousands of km away and a
-// low orbit's leaps last many minutes, and for hours while the station is
-// far from the orbit's plane; the acceleration's bound leaps far also where
-// the satellite skims along below the horizon, and from a rise almost to
-// the set.
+// down, so that the rest of the acceleration bounds the climb there.  And
+// the height's own expansion about the sample to the second order (its
+// second rate from the centre's pull and the turning frame), within
+// bounds of what it leaves out, bounds it for minutes.  Each bound is a
+// time b within which no crossing can come; the search leaps b and
+// step_seconds more, or, when the expansion puts the crossing within that,
+// to the second after it.  Why no pass of step_seconds or more is leapt
+// over: from a sample below the horizon at t, a pass can rise only at r >
+// t + b, and sets at s >= r + step_seconds > t + b + step_seconds, so a
+// sample at t + b + step_seconds or before is either before its rise or
+// within it, and the search between the two samples finds its rise.  Far
+// below the horizon the plane is thousands of km away and a low orbit's
+// leaps last many minutes, and for hours while the station is far from the
+// orbit's plane (that tilt followed along the day); the expansion leaps far
+// also where the satellite skims along below the horizon, and from a rise
+// almost to the set.
 constexpr int step_seconds = 30;
 // Above the orbit's own speed at perigee and the earth's turning at
 // apogee: what drag, the model's perturbations and the velocity's
@@ -136,6 +139,7 @@ struct sample {
     double sweep;     // the most the line of sight can turn, speed over range, rad/s
     double climb;     // of the sign of the elevation's rate, km^3/s
     double curve;     // the height's second rate from the centre's pull and the turning frame, km/s^2
+    double climb_rate;   // climb's rate from the same, km^3/s^2
     double tilt;      // the angle between the station's up and the orbit's plane, rad
     double pole[3];   // the orbit's plane's unit normal, inertial
     double over;      // the satellite's distance from the centre along the up, km
@@ -271,31 +275,13 @@ static void add_angles(sample *s)
         s->az += 360;
 }
 
-// The orbital state's satellite at `t` (seconds since 1970, with a
-// fraction): its height above the horizon plane, and with `angles` its
-// elevation and azimuth too (the search needs only the height's sign).
-static void place(double t, sample *s, int angles = 1)
+// The rest of a sample placed, from its moment, position and velocity
+// (inertial, from the earth's centre).
+static void complete(sample *s, int angles)
 {
     double obs_t[3], horizon[3][3];
     double *r = s->r;
-    s->days = t / seconds_per_day + day_1970;
-    calls[counted]++;
-    run_propagate((s->days - s_epoch) * xmnpda);
-    s->placed = !orbit_error;
-    if (!s->placed) {
-        s->el = -90;
-        s->az = 0;
-        s->height = 0;   // below the horizon; nothing known, the next sample a step on
-        s->rate = 0;
-        s->climb = 0;
-        s->curve = 0;
-        s->tilt = 0;
-        s->over = 0;
-        s->sky = 0;
-        s->ahead = 0;
-        s->sweep = 0;
-        return;
-    }
+    const double *p = s->at, *u = s->vel;
     // station_frame's station and horizon at this sidereal angle: those at
     // 0 turned about the pole, with station_frame's own products.
     // thetag's angle, left unreduced: sine and cosine reduce it exactly.
@@ -308,8 +294,7 @@ static void place(double t, sample *s, int angles = 1)
     obs_t[2] = s_obs0[2];
     horizon_at(c, n, horizon);
     for (int k = 0; k < 3; k++) {
-        r[k] = q[k] - obs_t[k];
-        s->at[k] = q[k];
+        r[k] = p[k] - obs_t[k];
         s->up[k] = horizon[0][k];
     }
     // The elevation is above 0 exactly where this, look_angles' first
@@ -321,8 +306,7 @@ static void place(double t, sample *s, int angles = 1)
         add_angles(s);
     // The speed relative to the earth: should the model ever exceed the
     // bound, the bound follows it, with the margin.
-    s->vel[0] = xdot, s->vel[1] = ydot, s->vel[2] = zdot;
-    const double v[3] = {xdot + earth_turn * q[1], ydot - earth_turn * q[0], zdot};
+    const double v[3] = {u[0] + earth_turn * p[1], u[1] - earth_turn * p[0], u[2]};
     double speed = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     s->rate = s->up[0] * v[0] + s->up[1] * v[1] + s->up[2] * v[2];
     // The elevation is asin(height / range): its rate has the sign of
@@ -336,16 +320,21 @@ static void place(double t, sample *s, int angles = 1)
     // Relative to the earth, in whose frame the up stands still: the
     // centre's pull, the Coriolis term -2 w x v and the centrifugal one
     // -w x (w x q), along the up.
-    const double qq0 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    const double qq0 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
     const double pull = qq0 > 0 ? -s_gm / (qq0 * sqrt(qq0)) : 0;   // 1/s^2
     const double w2 = earth_turn * earth_turn;
-    const double accel[3] = {pull * q[0] + 2 * earth_turn * v[1] + w2 * q[0],
-                             pull * q[1] - 2 * earth_turn * v[0] + w2 * q[1], pull * q[2]};
+    const double accel[3] = {pull * p[0] + 2 * earth_turn * v[1] + w2 * p[0],
+                             pull * p[1] - 2 * earth_turn * v[0] + w2 * p[1], pull * p[2]};
     s->curve = s->up[0] * accel[0] + s->up[1] * accel[1] + s->up[2] * accel[2];
+    // climb = height' rr - height rv, with rr' = 2 rv and rv' = v . v + r . a.
+    double vv = 0, ra = 0;
+    for (int k = 0; k < 3; k++)
+        vv += v[k] * v[k], ra += r[k] * accel[k];
+    s->climb_rate = s->curve * rr + s->rate * rv - s->height * (vv + ra);
     s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
     s->sweep = rr > 0 ? speed / sqrt(rr) : 0;
     // The orbit's plane at this moment: its normal, r x v, inertial.
-    const double normal[3] = {q[1] * zdot - q[2] * ydot, q[2] * xdot - q[0] * zdot, q[0] * ydot - q[1] * xdot};
+    const double normal[3] = {p[1] * u[2] - p[2] * u[1], p[2] * u[0] - p[0] * u[2], p[0] * u[1] - p[1] * u[0]};
     double nn = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     double across = (s->up[0] * normal[0] + s->up[1] * normal[1] + s->up[2] * normal[2]) / nn;
     s->tilt = nn > 0 ? asin(fmin(1.0, fabs(across))) : 0;
@@ -355,13 +344,13 @@ static void place(double t, sample *s, int angles = 1)
     // satellite, along its motion (the normal's own sense): the angle from
     // the satellite's direction to the up about the normal.
     double ahead_sine = 0;
-    const double cross[3] = {q[1] * s->up[2] - q[2] * s->up[1], q[2] * s->up[0] - q[0] * s->up[2],
-                             q[0] * s->up[1] - q[1] * s->up[0]};
+    const double cross[3] = {p[1] * s->up[2] - p[2] * s->up[1], p[2] * s->up[0] - p[0] * s->up[2],
+                             p[0] * s->up[1] - p[1] * s->up[0]};
     for (int k = 0; k < 3; k++)
         ahead_sine += cross[k] * normal[k];
-    s->over = s->up[0] * q[0] + s->up[1] * q[1] + s->up[2] * q[2];
+    s->over = s->up[0] * p[0] + s->up[1] * p[1] + s->up[2] * p[2];
     s->ahead = nn > 0 ? atan2(ahead_sine / nn, s->over) : 0;
-    const double qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    const double qq = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
     s->sky = qq > 0 ? acos(fmax(-1.0, fmin(1.0, s->over / sqrt(qq)))) : 0;
     // Should the model's own turning exceed the bound, the bound follows it.
     const double turning = qq > 0 ? speed_margin * nn / qq + s_up_turn : 0;
@@ -371,6 +360,36 @@ static void place(double t, sample *s, int angles = 1)
         s_round_most = speed_margin * nn / qq;
     if (speed * speed_margin > s_speed)
         s_speed = speed * speed_margin;
+}
+
+// The orbital state's satellite at `t` (seconds since 1970, with a
+// fraction): its height above the horizon plane, and with `angles` its
+// elevation and azimuth too (the search needs only the height's sign).
+static void place(double t, sample *s, int angles = 1)
+{
+    s->days = t / seconds_per_day + day_1970;
+    calls[counted]++;
+    run_propagate((s->days - s_epoch) * xmnpda);
+    s->placed = !orbit_error;
+    if (!s->placed) {
+        s->el = -90;
+        s->az = 0;
+        s->height = 0;   // below the horizon; nothing known, the next sample a step on
+        s->rate = 0;
+        s->climb = 0;
+        s->curve = 0;
+        s->climb_rate = 0;
+        s->tilt = 0;
+        s->over = 0;
+        s->sky = 0;
+        s->ahead = 0;
+        s->sweep = 0;
+        return;
+    }
+    for (int k = 0; k < 3; k++)
+        s->at[k] = q[k];
+    s->vel[0] = xdot, s->vel[1] = ydot, s->vel[2] = zdot;
+    complete(s, angles);
 }
 
 // What the searches look for: a rise (the height above 0), a set (at 0 or
@@ -606,12 +625,12 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         return 1;
     }
     for (time_t t = from; t < until;) {
-        double bound = leap_bound(&s, rise);   // s
-        time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
-        // Within a step of a crossing, a step to where it is expected: never
-        // longer than the step, so no pass is stepped over.
-        const double guess = leap == step_seconds ? crossing_guess(&s, rise) : 0;
-        if (guess > 0 && guess < step_seconds)
+        // The bound, no further than the search goes, and a step past it;
+        // or to where the crossing is expected, when that is within them.
+        const double bound = fmin(floor(leap_bound(&s, rise)), (double)(until - t));   // s
+        time_t leap = (time_t)bound + step_seconds;
+        const double guess = crossing_guess(&s, rise);
+        if (guess > 0 && guess >= bound && guess <= bound + step_seconds)
             leap = guess < 1 ? 1 : (time_t)ceil(guess);
         time_t next = until - t < leap ? until : t + leap;
         sample before = s;
@@ -756,8 +775,9 @@ static int search_up(time_t from, time_t until, int rise, time_t *when, sample *
         return found > 0;
     }
     for (;;) {
-        if (!search(t, until, 1, &t, &s))
+        if (!search(t, until, 1, &t, &s, start))
             return 0;
+        start = nullptr;
         const int found = walk_mask(&t, until, &s, 1, when);
         if (found >= 0) {
             if (found && at)
@@ -914,12 +934,75 @@ static void within_second(const sample *a, const sample *b, double part, sample 
     add_angles(out);
 }
 
+// Where the climb, from its values and rates at `a` and `b` joined by a
+// cubic (Hermite's), passes 0 (s): within a second or two of where it
+// does over a low orbit's pass.
+static double climb_root(time_t a, time_t b, const sample *lo, const sample *hi)
+{
+    const double h = (double)(b - a);
+    const double y0 = lo->climb, y1 = hi->climb, d0 = lo->climb_rate * h, d1 = hi->climb_rate * h;
+    auto f = [&](double p) {
+        const double p2 = p * p, p3 = p2 * p;
+        return (2 * p3 - 3 * p2 + 1) * y0 + (p3 - 2 * p2 + p) * d0 + (-2 * p3 + 3 * p2) * y1 + (p3 - p2) * d1;
+    };
+    double l = 0, u = 1;   // f(l) > 0 >= f(u)
+    while ((u - l) * h > 0.05) {
+        const double m = (l + u) / 2;
+        (f(m) > 0 ? l : u) = m;
+    }
+    return (double)a + (l + u) / 2 * h;
+}
+
+// The first second after `a` up to `b` at which the elevation no longer
+// climbs (their samples `lo`, climbing, and `hi`, not, left at the two
+// seconds either side of it): from the second after where climb_root puts
+// it, a step of Newton's on the climb there, and the two seconds about
+// where that puts it; else as refine finds it.
+static time_t top_near(time_t a, time_t b, sample *lo, sample *hi)
+{
+    counted = part_top;
+    const time_t g = (time_t)ceil(climb_root(a, b, lo, hi));
+    if (!(g > a && g < b))
+        return refine(a, b, lo, hi, the_top, 1);
+    sample at_g;
+    place((double)g, &at_g);
+    const double newton = at_g.climb_rate < 0 ? (double)g - at_g.climb / at_g.climb_rate : (double)g;
+    time_t t = (time_t)ceil(fmax((double)a + 1, fmin((double)b, newton)));   // the first second not climbing
+    sample before, after;
+    if (t == g) {
+        after = at_g;
+    } else if (t == g + 1 && !holds(&at_g, the_top)) {
+        before = at_g;
+        place((double)t, &after);
+        if (holds(&after, the_top)) {
+            *lo = before, *hi = after;
+            return t;
+        }
+    } else {
+        place((double)t, &after);
+    }
+    if (!holds(&after, the_top)) {   // the top lies after t
+        *lo = after;
+        return t >= b - 1 ? b : refine(t, b, lo, hi, the_top, 1);
+    }
+    if (t - 1 == g)
+        before = at_g;
+    else
+        place((double)(t - 1), &before);
+    if (!holds(&before, the_top)) {
+        *lo = before, *hi = after;
+        return t;
+    }
+    *hi = before;   // the top lies before t - 1
+    return refine(a, t - 1, lo, hi, the_top, 1);
+}
+
 // The top of the pass between `a` and `b` (seconds; their samples `lo`,
 // climbing, and `hi`, not), into `pass` when higher than what it holds:
 // where the elevation stops climbing, found as the searches find a rise.
 static void top_between(time_t a, time_t b, sample lo, sample hi, pass_times *pass)
 {
-    time_t t = refine(a, b, &lo, &hi, the_top, 1);
+    time_t t = top_near(a, b, &lo, &hi);
     const sample *top = hi.el > lo.el ? &hi : &lo;
     time_t top_t = hi.el > lo.el ? t : t - 1;
     double top_el = top->el;
@@ -991,13 +1074,21 @@ static void highest(time_t rise, time_t set, const sample *at_rise, const sample
     polish(rise, end, pass);
 }
 
-int find_pass(int i, time_t from, time_t until, pass_times *pass)
+// find_pass's, from the mark `start` of `from` when one is at hand.
+static int find_pass_from(int i, time_t from, time_t until, pass_times *pass, const light_mark *start)
 {
     begin(i);
-    sample rise, set;
+    sample rise, set, first;
+    if (start) {
+        first.placed = 1;
+        first.days = (double)from / seconds_per_day + day_1970;
+        for (int k = 0; k < 3; k++)
+            first.at[k] = start->at[k], first.vel[k] = start->vel[k];
+        complete(&first, 0);
+    }
     int result = 0;
     pass->marks = 0;
-    if (search_up(from, until, 1, &pass->rise, &rise) && pass->rise < until) {
+    if (search_up(from, until, 1, &pass->rise, &rise, start ? &first : nullptr) && pass->rise < until) {
         pass->rise_az = rise.az;
         mark_light(pass, pass->rise, &rise);
         if (!search_up(pass->rise, until, 0, &pass->set, &set, &rise)) {
@@ -1021,6 +1112,21 @@ int find_pass(int i, time_t from, time_t until, pass_times *pass)
     }
     run_end();
     return result;
+}
+
+int find_pass(int i, time_t from, time_t until, pass_times *pass)
+{
+    return find_pass_from(i, from, until, pass, nullptr);
+}
+
+int find_pass_after(int i, time_t until, pass_times *pass)
+{
+    light_mark end;
+    int have = 0;
+    for (int k = 0; k < pass->marks && k < pass_light_marks; k++)
+        if (pass->light[k].t == pass->set)
+            end = pass->light[k], have = 1;
+    return find_pass_from(i, pass->set, until, pass, have ? &end : nullptr);
 }
 
 // Sunlight on the satellite at `t` (placed into `s`), the sine of the
@@ -1074,6 +1180,36 @@ static void mark_light(pass_times *pass, time_t t, const sample *s)
     m.lit = light_of(s, toward, distance, &margin);
     m.keeps = margin;
     m.t = t;
+    for (int k = 0; k < 3; k++)
+        m.at[k] = s->at[k], m.vel[k] = s->vel[k];
+}
+
+// Sunlight on the satellite at `t` from the pass's nearest mark: its path
+// there to the second order, the centre's pull alone, which the model's
+// path leaves by at most rate_slack t + curve_slack t^2 / 2 + s_jerk t^3 /
+// 6 km (the pull's own rate within s_jerk).  1 with the light in `lit` and
+// what is left of its margin, when the guess's margin exceeds that; else 0.
+static int guess_light(const pass_times *pass, double t, const double toward[3], double distance, sample *s,
+                       double *margin, int *lit)
+{
+    const light_mark *m = &pass->light[0];
+    for (int k = 1; k < pass->marks && k < pass_light_marks; k++)
+        if (fabs(t - (double)pass->light[k].t) < fabs(t - (double)m->t))
+            m = &pass->light[k];
+    const double tau = t - (double)m->t, span = fabs(tau);   // s
+    const double rr = m->at[0] * m->at[0] + m->at[1] * m->at[1] + m->at[2] * m->at[2];
+    if (!(rr > 0))
+        return 0;
+    const double pull = -s_gm / (rr * sqrt(rr));   // 1/s^2
+    for (int k = 0; k < 3; k++)
+        s->at[k] = m->at[k] + tau * (m->vel[k] + tau * pull * m->at[k] / 2);
+    const double off = span * (rate_slack + span * (curve_slack / 2 + span * s_jerk / 6));   // km
+    double guessed;
+    *lit = light_of(s, toward, distance, &guessed);
+    if (!(guessed > off))
+        return 0;
+    *margin = guessed - off;
+    return 1;
 }
 
 // Sunlight on the satellite at `t` (placed into `s` when the pass's marks
@@ -1096,6 +1232,8 @@ static int lit_at(const pass_times *pass, double t, sample *s, double *sun_sine,
         *margin = left;
         return pass->light[best].lit;
     }
+    if (pass && pass->marks > 0 && guess_light(pass, t, toward, distance, s, margin, &best))
+        return best;
     place(t, s, 0);
     if (!s->placed) {
         *sun_sine = 1;

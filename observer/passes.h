@@ -50,12 +50,15 @@ time_t find_rise_before(int i, time_t b);
 // `light`: what the search's own samples of the pass tell of its sunlight,
 // so that pass_seen asks the model again only between them: at second t
 // the satellite is sunlit (lit) or not, and stays so for `keeps` km of
-// its travel, either way in time.
+// its travel, either way in time; and where it is then (inertial, from the
+// earth's centre, km) and its velocity (km/s), from which its path nearby
+// is known to a few km.
 constexpr int pass_light_marks = 4;
 struct light_mark {
     time_t t;
     int lit;
     double keeps;
+    double at[3], vel[3];
 };
 struct pass_times {
     time_t rise, high, set;
@@ -73,6 +76,10 @@ struct pass_times {
 // time of day names it), its azimuth that of the second it is listed at.
 // Returns 1, or 0 when there is none.
 int find_pass(int i, time_t from, time_t until, pass_times *pass);
+// The pass of satellite i after `pass`, which find_pass or this found for it
+// under the sets and the model still in use: as find_pass from its set,
+// the set's own sample taken up again.
+int find_pass_after(int i, time_t until, pass_times *pass);
 
 // What can be seen of a pass, over its seconds from the rise to the one
 // before the set: 'V' when at some moment the satellite is

@@ -302,16 +302,19 @@ void pass_record(FILE *out, int station_width, const char *station_name, int i, 
     list_record(out, &pass_list_layout, station_width, station_name, line, value, first);
 }
 
-// The next pass of satellite i from `from` whose highest elevation reaches
-// the least asked for.
-int next_pass(int i, time_t from, time_t until, pass_times *pass)
+int pass_after(int i, time_t until, pass_times *pass)
 {
-    while (find_pass(i, from, until, pass)) {
+    while (find_pass_after(i, until, pass))
         if (pass->high_el >= min_elevation)
             return 1;
-        from = pass->set;
-    }
     return 0;
+}
+
+int next_pass(int i, time_t from, time_t until, pass_times *pass)
+{
+    if (!find_pass(i, from, until, pass))
+        return 0;
+    return pass->high_el >= min_elevation || pass_after(i, until, pass);
 }
 
 // Satellite i's name as the messages give it: printable, without the
@@ -402,7 +405,7 @@ long print_passes(FILE *out, time_t from)
         const int first = heap[0];
         list_pass(out, 0, nullptr, first, &next[first], printed);
         printed++;
-        if (!next_pass(first, next[first].set, until, &next[first]))
+        if (!pass_after(first, until, &next[first]))
             heap[0] = heap[--heap_n];
         sift(next.data(), 0);
     }

@@ -39,6 +39,9 @@ const char *list_header(void);
 // The next pass of satellite i from `from` up to `until`, from the last good
 // station, whose highest elevation reaches --min-elevation; 0 when none.
 int next_pass(int i, time_t from, time_t until, pass_times *pass);
+// The same after `pass`, the last that next_pass or this gave for satellite
+// i (the search goes on from its set, as next_pass from there would).
+int pass_after(int i, time_t until, pass_times *pass);
 // next_pass's, for the first pass of the list: where there is none because
 // the model gives no position at `from`, that is said on the standard
 // error.

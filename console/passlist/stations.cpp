@@ -97,7 +97,7 @@ long print_station_passes(FILE *out, time_t from)
         use_station(fs);
         list_pass(out, width, stations[fs].name, fi, &next[fs][fi], printed);
         printed++;
-        pending[fs][fi] = (signed char)next_pass(fi, next[fs][fi].set, until, &next[fs][fi]);
+        pending[fs][fi] = (signed char)pass_after(fi, until, &next[fs][fi]);
     }
     use_station(0);
     list_close(out, printed);
