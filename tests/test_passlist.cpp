@@ -357,3 +357,53 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
         }
     }
 }
+
+// The list's next pass, searched on from the last one's own samples, is
+// the pass a search from its set finds, field for field; and its sunlight,
+// judged between the pass's samples from their paths, is what the model
+// asked at every step says.  Low orbits, eccentric ones, and one whose
+// passes graze the horizon, under both models, over two days.
+TEST_F(Pass, TheNextPassAndItsSunlightFromThePassesOwnSamples)
+{
+    std::string list, keps;
+    const double orbits[][6] = {{51.6, 15, 0.0005, 90, 70, 15.5},  {98.2, 200, 0.001, 0, 10, 14.6},
+                                {27, 200, 0.72, 180, 10, 2.25},    {63.4, 310, 0.74, 270, 300, 2.006},
+                                {home_lat - 19.5, sidereal_degrees(moment) + home_lon - 90, 0, 0, 90, 14.5}};
+    int n = 0;
+    for (const auto &o : orbits) {
+        list += "O" + std::to_string(n) + " " + std::to_string(93000 + n) + "\n";
+        keps += made_set(93000 + n, moment, o[0], o[1], o[2], o[3], o[4], o[5]);
+        n++;
+    }
+    load(list, keps);
+    const time_t from = (time_t)moment, until = from + 2 * 86400;
+    for (const int16_t model : {model_sgp, model_sgp4}) {
+        orbit_model = model;
+        for (int i = 0; i < n; i++) {
+            SCOPED_TRACE("orbit " + std::to_string(i) + " model " + std::to_string(model));
+            pass_times after, found;
+            int passes = 0;
+            for (int more = find_pass(i, from, until, &after); more; passes++) {
+                pass_times unmarked = after;
+                unmarked.marks = 0;
+                EXPECT_EQ(pass_seen(i, &after), pass_seen(i, &unmarked)) << after.rise - from;
+                const time_t set = after.set;
+                const int again = find_pass(i, set, until, &found);
+                more = find_pass_after(i, until, &after);
+                ASSERT_EQ(more, again) << set - from;
+                if (!more)
+                    break;
+                EXPECT_EQ(after.rise, found.rise);
+                EXPECT_EQ(after.set, found.set);
+                EXPECT_EQ(after.high, found.high);
+                EXPECT_EQ(after.high_el, found.high_el);
+                EXPECT_EQ(after.rise_az, found.rise_az);
+                EXPECT_EQ(after.set_az, found.set_az);
+                EXPECT_EQ(after.high_az, found.high_az);
+                EXPECT_EQ(after.lost, found.lost);
+            }
+            EXPECT_GT(passes, 0);
+        }
+    }
+    orbit_model = model_sgp;
+}
