@@ -137,11 +137,10 @@ static void BM_PassSearchMasked(benchmark::State &state)
 BENCHMARK(BM_PassSearchMasked)->ArgNames({"geo", "mask"})->Args({0, 0})->Args({0, 1})->Args({0, 2})->Args({1, 0})->Args({1, 1})->Args({1, 2});
 
 // The pass list of `count` low orbits of assorted planes, heights and
-// eccentricities (those of tools/bench-passes.py, its satellites 250 a
-// load, the catalogue's most), at the example's station, their epoch at the
-// moment: printed for `hours` from it to /dev/null, 250 satellites at a
-// time.  `mask`: above the hills of BM_PassSearchMasked.  Returns the passes
-// printed; only the printing is timed.
+// eccentricities (those of tools/bench-passes.py), at the example's
+// station, their epoch at the moment: printed for `hours` from it to
+// /dev/null.  `mask`: above the hills of BM_PassSearchMasked.  Returns the
+// passes printed; only the printing is timed.
 static long print_low_orbits(benchmark::State &state, int count, int hours, int mask)
 {
     double mask_az[36], mask_el[36];
@@ -154,27 +153,29 @@ static long print_low_orbits(benchmark::State &state, int count, int hours, int 
     take_hours(hours_text);
     FILE *out = fopen("/dev/null", "w");
     long printed = 0;
-    for (int from = 0; from < count; from += max_birds) {
-        state.PauseTiming();
-        std::string list, keps;
-        for (int k = from; k < from + max_birds && k < count; k++) {
-            list += "LEO-" + std::to_string(k) + " " + std::to_string(91000 + k) + "\n";
-            keps += made_set(91000 + k, moment, 45 + (k * 37) % 55, fmod(k * 47.3, 360), 0.0005 + (k % 7) * 0.0003,
-                             fmod(k * 71.1, 360), fmod(k * 113.7, 360), 14.2 + fmod(k * 0.137, 1.4));
-        }
-        load_texts(list, keps);
-        FILE *qth = text_stream("52.2053 0.1218 0.02\n");
-        station_read(qth);
-        fclose(qth);
-        horizon_set(mask_az, mask_el, mask ? 36 : 0);
-        state.ResumeTiming();
-        printed += print_passes(out, (time_t)moment);
+    state.PauseTiming();
+    std::string list, keps;
+    for (int k = 0; k < count; k++) {
+        list += "LEO-" + std::to_string(k) + " " + std::to_string(91000 + k) + "\n";
+        keps += made_set(91000 + k, moment, 45 + (k * 37) % 55, fmod(k * 47.3, 360), 0.0005 + (k % 7) * 0.0003,
+                         fmod(k * 71.1, 360), fmod(k * 113.7, 360), 14.2 + fmod(k * 0.137, 1.4));
     }
+    load_texts(list, keps);
+    if (birds != count)
+        state.SkipWithError("not every satellite was loaded");
+    FILE *qth = text_stream("52.2053 0.1218 0.02\n");
+    station_read(qth);
+    fclose(qth);
+    horizon_set(mask_az, mask_el, mask ? 36 : 0);
+    state.ResumeTiming();
+    printed += print_passes(out, (time_t)moment);
     fclose(out);
     horizon_set(mask_az, mask_el, 0);
     take_hours("24");
     return printed;
 }
+
+constexpr int low_orbits = 250;
 
 // The model's propagations a pass found, by part, for 250 low orbits over
 // a day, under SGP4, over the horizon plane (mask 0) or the hills (mask 1).
@@ -186,7 +187,7 @@ static void BM_CallsPerPass(benchmark::State &state)
     for (int p = 0; p < search_parts; p++)
         before[p] = search_calls(p);
     for (auto _ : state)
-        printed += print_low_orbits(state, max_birds, 24, (int)state.range(0));
+        printed += print_low_orbits(state, low_orbits, 24, (int)state.range(0));
     orbit_model = model_sgp;
     double all = 0;
     for (int p = 0; p < search_parts; p++) {

@@ -743,8 +743,9 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
             return -1;
         if (*t >= until)
             return 0;
-        const double bound = mask_leap(s);
-        const time_t leap = bound > step_seconds ? (time_t)bound : step_seconds;
+        // The bound and a step past it, as for the plane.
+        const double bound = fmin(floor(mask_leap(s)), (double)(until - *t));   // s
+        const time_t leap = (time_t)bound + step_seconds;
         const time_t next = until - *t < leap ? until : *t + leap;
         sample n;
         place((double)next, &n);
