@@ -60,9 +60,13 @@ constexpr double escape_bound = 20, fall_bound = 0.05;
 constexpr double rate_slack = 0.01;
 // What the model's acceleration may hold beyond the centre's pull and the
 // turning frame's terms: the earth's flattening (J2, some 1.3e-5 km/s^2 in
-// a low orbit), drag, the sun and moon, and the models' own periodic terms,
-// with room to spare, km/s^2; and a little for the rate of that, km/s^3.
-constexpr double curve_slack = 1e-4, jerk_slack = 1e-6;
+// a low orbit), the sun and moon, and the models' own periodic terms, with
+// room to spare, km/s^2; and a little for the rate of that, km/s^3.  Drag
+// adds up to some km/s^2 a unit of B* (1/earth radii) under SGP4 (a
+// re-entering set's, B* 0.01, some 2e-3 km/s^2), taken at drag_slack; and
+// where the model's path between two samples shows more, the slack follows
+// it.
+constexpr double curve_slack = 1e-4, jerk_slack = 1e-6, drag_slack = 0.5;
 constexpr double earth_turn = sidereal_rate / seconds_per_day;   // rad/s
 // The highest point: found to 1 s over the whole pass when it lasts at most
 // one_top_seconds (a low orbit's pass climbs once).  A longer pass may climb
@@ -115,6 +119,7 @@ static double s_lon, s_obs0[3], s_horizon0[3][3], s_epoch, s_speed, s_accel;
 static double s_turning;   // the acceleration's bound less gravity's pull to the centre, km/s^2
 static double s_gm;        // km^3/s^2
 static double s_jerk;      // the bound of the acceleration's rate relative to the earth, km/s^3
+static double s_curve_slack;   // what the acceleration may hold beyond the pulls reckoned, km/s^2
 static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
 static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can change, rad/s
 // The angle between the station's up and the satellite, seen from the
@@ -168,6 +173,7 @@ static void begin(int i)
     s_lon = de2ra * lon;
     station_frame(de2ra * lat, h, 0, s_obs0, s_horizon0);
     s_epoch = set_epoch(sets[i]);
+    s_curve_slack = curve_slack + drag_slack * fabs(sets[i].bstar);
 
     // The speed at perigee (vis-viva, earth radii a minute) and the turning
     // of the earth at apogee, in km/s.
@@ -476,6 +482,27 @@ static double by_plane_zone(const sample *s)
     return best;
 }
 
+// From a sample to one `dt` seconds later (their inertial positions and
+// the first's velocity): where the model's path leaves the path of the
+// centre's pull by more than the slacks allow, s_curve_slack follows it,
+// with the margin.
+static void follow_curve(const double at0[3], const double vel0[3], const double at1[3], double dt)
+{
+    const double rr = at0[0] * at0[0] + at0[1] * at0[1] + at0[2] * at0[2];
+    if (!(rr > 0 && dt != 0))
+        return;
+    const double pull = -s_gm / (rr * sqrt(rr)), span = fabs(dt);   // 1/s^2, s
+    double off = 0;
+    for (int k = 0; k < 3; k++) {
+        const double d = at1[k] - (at0[k] + dt * (vel0[k] + dt * pull * at0[k] / 2));
+        off += d * d;
+    }
+    const double rest = sqrt(off) - span * (rate_slack + span * span * s_jerk / 6);   // km
+    const double shown = rest > 0 ? 2 * rest / (span * span) : 0;                         // km/s^2
+    if (speed_margin * shown > s_curve_slack)
+        s_curve_slack = 2 * speed_margin * shown;
+}
+
 // The first t > 0 at which c0 + c1 t + c2 t^2 + c3 t^3 can be 0 or more,
 // c0 < 0 < c3, to within a part of a second (from below): the cubic rises
 // and falls between the roots of its rate, which are tried in order.
@@ -517,7 +544,7 @@ static double first_reach(double c0, double c1, double c2, double c3)
 // The time (s) within which the height cannot reach the plane by its
 // expansion to the second order about the sample: the height, its rate
 // (to within rate_slack), the second rate from the centre's pull and the
-// frame (to within curve_slack), and the third rate bounded by s_jerk.
+// frame (to within s_curve_slack), and the third rate bounded by s_jerk.
 static double by_expansion(const sample *s, int rise)
 {
     if (!(s_jerk > 0))
@@ -526,7 +553,7 @@ static double by_expansion(const sample *s, int rise)
     const double g = sign * s->height;
     if (!(g < 0))
         return 0;
-    return first_reach(g, sign * s->rate + rate_slack, (sign * s->curve + curve_slack) / 2, s_jerk / 6);
+    return first_reach(g, sign * s->rate + rate_slack, (sign * s->curve + s_curve_slack) / 2, s_jerk / 6);
 }
 
 // The time (s) within which the up stays tilted from the orbit's plane by
@@ -635,6 +662,8 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         time_t next = until - t < leap ? until : t + leap;
         sample before = s;
         place((double)next, &s, 0);
+        if (before.placed && s.placed)
+            follow_curve(before.at, before.vel, s.at, (double)(next - t));
         if (holds(&s, rise)) {
             *when = refine(t, next, &before, &s, rise, 0);
             if (at)
@@ -1187,7 +1216,7 @@ static void mark_light(pass_times *pass, time_t t, const sample *s)
 
 // Sunlight on the satellite at `t` from the pass's nearest mark: its path
 // there to the second order, the centre's pull alone, which the model's
-// path leaves by at most rate_slack t + curve_slack t^2 / 2 + s_jerk t^3 /
+// path leaves by at most rate_slack t + s_curve_slack t^2 / 2 + s_jerk t^3 /
 // 6 km (the pull's own rate within s_jerk).  1 with the light in `lit` and
 // what is left of its margin, when the guess's margin exceeds that; else 0.
 static int guess_light(const pass_times *pass, double t, const double toward[3], double distance, sample *s,
@@ -1204,7 +1233,7 @@ static int guess_light(const pass_times *pass, double t, const double toward[3],
     const double pull = -s_gm / (rr * sqrt(rr));   // 1/s^2
     for (int k = 0; k < 3; k++)
         s->at[k] = m->at[k] + tau * (m->vel[k] + tau * pull * m->at[k] / 2);
-    const double off = span * (rate_slack + span * (curve_slack / 2 + span * s_jerk / 6));   // km
+    const double off = span * (rate_slack + span * (s_curve_slack / 2 + span * s_jerk / 6));   // km
     double guessed;
     *lit = light_of(s, toward, distance, &guessed);
     if (!(guessed > off))
@@ -1276,6 +1305,13 @@ char pass_seen(int i, const pass_times *pass)
 {
     begin(i);
     counted = part_light;
+    // What the pass's own samples show of the model's path, for the paths
+    // guessed from them.
+    for (int a = 0; a < pass->marks && a < pass_light_marks; a++)
+        for (int b = 0; b < pass->marks && b < pass_light_marks; b++)
+            if (a != b)
+                follow_curve(pass->light[a].at, pass->light[a].vel, pass->light[b].at,
+                             (double)(pass->light[b].t - pass->light[a].t));
     const time_t last = pass->set - 1 > pass->rise ? pass->set - 1 : pass->rise;
     const double dark = sin(dark_sun_degrees * de2ra);
     sample s;
@@ -1345,6 +1381,7 @@ void passes_reset(void)
         for (double &v : row)
             v = 0;
     s_turning = s_widest = s_widest_sine = s_tilt_rate = 0;
+    s_curve_slack = s_gm = s_jerk = 0;
     s_sky_out = s_sky_in = s_sky_rate = s_up_turn = 0;
     s_zone_cosine = s_round_most = s_round_least = 0;
     kept = {};
