@@ -122,6 +122,9 @@ static double s_jerk;      // the bound of the acceleration's rate relative to t
 static double s_curve_slack;   // what the acceleration may hold beyond the pulls reckoned, km/s^2
 static double s_widest;   // the tilt of the orbit's plane from the up beyond which no rise can come, rad
 static double s_widest_sine, s_tilt_rate;   // its sine; how fast the tilt can change, rad/s
+// The horizon plane's distance from the centre along the up; the farthest
+// and nearest the satellite comes to the centre, with the margins, km.
+static double s_plane, s_apogee, s_low;
 // The angle between the station's up and the satellite, seen from the
 // centre, above which it cannot be above the horizon plane (from apogee),
 // and below which it cannot be under it (from perigee), rad; how fast
@@ -162,6 +165,25 @@ struct sample {
 // searches one satellite many times running (SGP initialises for every
 // computation, as in the table).
 static sgp4_state kept;
+
+// The bounds from the farthest and the nearest the satellite comes to the
+// centre (km, with the margins): the tilt beyond which no rise can come,
+// the angles of the sky bounds, the zone along the plane.
+static void reach_to(double apogee, double low)
+{
+    s_apogee = apogee, s_low = low;
+    s_widest = apogee > s_plane ? acos(s_plane / apogee) + tilt_slack : 0;
+    if (!std::isfinite(s_widest))
+        s_widest = 0;   // no leap of the plane's bound
+    s_widest_sine = sin(s_widest);
+    s_sky_out = apogee > s_plane ? acos(s_plane / apogee) : 0;
+    s_sky_in = low > s_plane ? acos(s_plane / low) : 0;
+    if (!std::isfinite(s_sky_out))
+        s_sky_out = M_PI;   // no leap of this bound
+    if (!std::isfinite(s_sky_in))
+        s_sky_in = 0;
+    s_zone_cosine = cos(s_sky_out) - sin(tilt_slack);
+}
 
 // Takes satellite i's set and the station for a search.
 static void begin(int i)
@@ -211,12 +233,8 @@ static void begin(int i)
     // tilted from that plane by b, the satellite's height over the centre
     // along the up is at most its distance times cos b, and the horizon
     // plane stands at up . obs from the centre.
-    const double plane = s_horizon0[0][0] * s_obs0[0] + s_horizon0[0][2] * s_obs0[2];   // km
-    const double apogee = radius_margin * a * (1 + eo) * xkmper;                          // km
-    s_widest = apogee > plane ? acos(plane / apogee) + tilt_slack : 0;
-    if (!std::isfinite(s_widest))
-        s_widest = 0;   // no leap of the plane's bound
-    s_widest_sine = sin(s_widest);
+    s_plane = s_horizon0[0][0] * s_obs0[0] + s_horizon0[0][2] * s_obs0[2];   // km
+    const double apogee = radius_margin * a * (1 + eo) * xkmper;            // km
     // The up turns about the pole at the earth's rate, so its direction
     // moves at that rate times the cosine of the latitude.
     s_tilt_rate = earth_turn * (cos(de2ra * lat) + node_share);
@@ -226,13 +244,7 @@ static void begin(int i)
     // The angle between two directions changes no faster than the two turn
     // together: the satellite's about the centre, fastest at perigee (its
     // angular momentum over the perigee's square), and the up's.
-    const double low = a * (1 - eo) * xkmper / radius_margin;   // km
-    s_sky_out = apogee > plane ? acos(plane / apogee) : 0;
-    s_sky_in = low > plane ? acos(plane / low) : 0;
-    if (!std::isfinite(s_sky_out))
-        s_sky_out = M_PI;   // no leap of this bound
-    if (!std::isfinite(s_sky_in))
-        s_sky_in = 0;
+    reach_to(apogee, a * (1 - eo) * xkmper / radius_margin);
     s_up_turn = earth_turn * cos(de2ra * lat);
     const double momentum = sqrt(gm * a * xkmper * (1 - eo * eo));   // km^2/s
     const double far = a * (1 + eo) * xkmper;                      // apogee, km
@@ -243,7 +255,6 @@ static void begin(int i)
     // tilt_slack, x their angle along the plane: cos x >= (cos W - sin
     // tilt_slack) / cos d for a satellite that can be above the plane, W
     // s_sky_out.  The satellite only goes forward along the plane.
-    s_zone_cosine = cos(s_sky_out) - sin(tilt_slack);
     s_round_most = speed_margin * momentum / (perigee * perigee) / cos(tilt_slack);
     s_round_least = momentum / (far * far) / speed_margin;
     if (!(s_round_most > 0 && std::isfinite(s_round_most) && s_round_least > 0))
@@ -364,6 +375,13 @@ static void complete(sample *s, int angles)
         s_sky_rate = turning;
     if (qq > 0 && speed_margin * nn / qq > s_round_most && s_round_most > 0)
         s_round_most = speed_margin * nn / qq;
+    if (qq > 0 && nn / qq / speed_margin < s_round_least)
+        s_round_least = nn / qq / speed_margin;
+    // Farther out or nearer in than the set's orbit (drag's polynomial
+    // taken back before the epoch lifts it), the bounds from the reach follow.
+    const double radius = sqrt(qq);   // km
+    if (radius * radius_margin > s_apogee || radius / radius_margin < s_low)
+        reach_to(fmax(s_apogee, radius * radius_margin), fmin(s_low, radius / radius_margin));
     if (speed * speed_margin > s_speed)
         s_speed = speed * speed_margin;
 }
@@ -1382,6 +1400,7 @@ void passes_reset(void)
             v = 0;
     s_turning = s_widest = s_widest_sine = s_tilt_rate = 0;
     s_curve_slack = s_gm = s_jerk = 0;
+    s_plane = s_apogee = s_low = 0;
     s_sky_out = s_sky_in = s_sky_rate = s_up_turn = 0;
     s_zone_cosine = s_round_most = s_round_least = 0;
     kept = {};
