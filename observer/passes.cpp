@@ -62,7 +62,7 @@ constexpr double rate_slack = 0.01;
 // turning frame's terms: the earth's flattening (J2, some 1.3e-5 km/s^2 in
 // a low orbit), the sun and moon, and the models' own periodic terms, with
 // room to spare, km/s^2; and a little for the rate of that, km/s^3.  Drag
-// adds up to some km/s^2 a unit of B* (1/earth radii) under SGP4 (a
+// adds under SGP4 some 0.2 km/s^2 a unit of B* (1/earth radii; a
 // re-entering set's, B* 0.01, some 2e-3 km/s^2), taken at drag_slack; and
 // where the model's path between two samples shows more, the slack follows
 // it.

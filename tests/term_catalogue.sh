@@ -84,7 +84,8 @@ check "its AOS announced" within_long aos
 check "no event of another satellite" test "$(grep -vc '"satellite":"RISER"' "$work"/udp.log)" = 0
 rung() { [ "$(bells)" = 1 ]; }
 check "its rise belled, once" within_long rung
-check "... while its row shows it up" row_is 16 '^RISER .* LOS '
+# The bell may come out a moment before the frame that shows the rise.
+check "... while its row shows it up" within row_is 16 '^RISER .* LOS '
 tm send-keys -t "$pane" q
 check "q ends it" wait_for 'status=0'
 kill $daemon 2>/dev/null
