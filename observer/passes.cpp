@@ -292,6 +292,31 @@ static void add_angles(sample *s)
         s->az += 360;
 }
 
+// The centre's pull at a distance whose square is `rr` (km^2), as a
+// multiple of the position (1/s^2).
+static double pull_of(double rr)
+{
+    return rr > 0 ? -s_gm / (rr * sqrt(rr)) : 0;
+}
+
+// Where a satellite at `at` (km from the centre, inertial) moving at `vel`
+// (km/s) is `dt` seconds on, either way, by its path to the second order
+// under the centre's pull alone; and the most (km) the model's path can
+// leave that by then, the acceleration's slack aside: rate_slack t + s_jerk
+// t^3 / 6 (the pull's own rate within s_jerk).
+static void pull_path(const double at[3], const double vel[3], double dt, double out[3])
+{
+    const double pull = pull_of(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+    for (int k = 0; k < 3; k++)
+        out[k] = at[k] + dt * (vel[k] + dt * pull * at[k] / 2);
+}
+
+static double path_slack(double dt)
+{
+    const double span = fabs(dt);   // s
+    return span * (rate_slack + span * span * s_jerk / 6);
+}
+
 // The rest of a sample placed, from its moment, position and velocity
 // (inertial, from the earth's centre).
 static void complete(sample *s, int angles)
@@ -337,8 +362,8 @@ static void complete(sample *s, int angles)
     // Relative to the earth, in whose frame the up stands still: the
     // centre's pull, the Coriolis term -2 w x v and the centrifugal one
     // -w x (w x q), along the up.
-    const double qq0 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
-    const double pull = qq0 > 0 ? -s_gm / (qq0 * sqrt(qq0)) : 0;   // 1/s^2
+    const double qq = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
+    const double pull = pull_of(qq);   // 1/s^2
     const double w2 = earth_turn * earth_turn;
     const double accel[3] = {pull * p[0] + 2 * earth_turn * v[1] + w2 * p[0],
                              pull * p[1] - 2 * earth_turn * v[0] + w2 * p[1], pull * p[2]};
@@ -367,7 +392,6 @@ static void complete(sample *s, int angles)
         ahead_sine += cross[k] * normal[k];
     s->over = s->up[0] * p[0] + s->up[1] * p[1] + s->up[2] * p[2];
     s->ahead = nn > 0 ? atan2(ahead_sine / nn, s->over) : 0;
-    const double qq = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
     s->sky = qq > 0 ? acos(fmax(-1.0, fmin(1.0, s->over / sqrt(qq)))) : 0;
     // Should the model's own turning exceed the bound, the bound follows it.
     const double turning = qq > 0 ? speed_margin * nn / qq + s_up_turn : 0;
@@ -506,17 +530,14 @@ static double by_plane_zone(const sample *s)
 // with the margin.
 static void follow_curve(const double at0[3], const double vel0[3], const double at1[3], double dt)
 {
-    const double rr = at0[0] * at0[0] + at0[1] * at0[1] + at0[2] * at0[2];
-    if (!(rr > 0 && dt != 0))
+    if (dt == 0)
         return;
-    const double pull = -s_gm / (rr * sqrt(rr)), span = fabs(dt);   // 1/s^2, s
-    double off = 0;
-    for (int k = 0; k < 3; k++) {
-        const double d = at1[k] - (at0[k] + dt * (vel0[k] + dt * pull * at0[k] / 2));
-        off += d * d;
-    }
-    const double rest = sqrt(off) - span * (rate_slack + span * span * s_jerk / 6);   // km
-    const double shown = rest > 0 ? 2 * rest / (span * span) : 0;                         // km/s^2
+    double guess[3], off = 0;
+    pull_path(at0, vel0, dt, guess);
+    for (int k = 0; k < 3; k++)
+        off += (at1[k] - guess[k]) * (at1[k] - guess[k]);
+    const double rest = sqrt(off) - path_slack(dt);                // km
+    const double shown = rest > 0 ? 2 * rest / (dt * dt) : 0;    // km/s^2
     if (speed_margin * shown > s_curve_slack)
         s_curve_slack = 2 * speed_margin * shown;
 }
@@ -652,6 +673,13 @@ static double crossing_guess(const sample *s, int rise)
     return lo > 0 ? lo : hi > 0 ? hi : 0;
 }
 
+// A leap from `t` of a bound (s): the bound, no further than `until`, and a
+// step past it (no stretch of step_seconds or more is leapt over).
+static time_t leap_of(double bound, time_t t, time_t until)
+{
+    return (time_t)fmin(floor(bound), (double)(until - t)) + step_seconds;
+}
+
 // The search of find_event_until, on the set that begin took; from the
 // sample `start` of `from` when one is at hand.
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr,
@@ -670,12 +698,10 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         return 1;
     }
     for (time_t t = from; t < until;) {
-        // The bound, no further than the search goes, and a step past it;
-        // or to where the crossing is expected, when that is within them.
-        const double bound = fmin(floor(leap_bound(&s, rise)), (double)(until - t));   // s
-        time_t leap = (time_t)bound + step_seconds;
+        // Or to where the crossing is expected, when that is within the step.
+        time_t leap = leap_of(leap_bound(&s, rise), t, until);
         const double guess = crossing_guess(&s, rise);
-        if (guess > 0 && guess >= bound && guess <= bound + step_seconds)
+        if (guess > 0 && guess >= (double)(leap - step_seconds) && guess <= (double)leap)
             leap = guess < 1 ? 1 : (time_t)ceil(guess);
         time_t next = until - t < leap ? until : t + leap;
         sample before = s;
@@ -790,9 +816,7 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
             return -1;
         if (*t >= until)
             return 0;
-        // The bound and a step past it, as for the plane.
-        const double bound = fmin(floor(mask_leap(s)), (double)(until - *t));   // s
-        const time_t leap = (time_t)bound + step_seconds;
+        const time_t leap = leap_of(mask_leap(s), *t, until);
         const time_t next = until - *t < leap ? until : *t + leap;
         sample n;
         place((double)next, &n);
@@ -1233,9 +1257,8 @@ static void mark_light(pass_times *pass, time_t t, const sample *s)
 }
 
 // Sunlight on the satellite at `t` from the pass's nearest mark: its path
-// there to the second order, the centre's pull alone, which the model's
-// path leaves by at most rate_slack t + s_curve_slack t^2 / 2 + s_jerk t^3 /
-// 6 km (the pull's own rate within s_jerk).  1 with the light in `lit` and
+// there as pull_path gives it, which the model's path leaves by at most
+// path_slack and s_curve_slack t^2 / 2.  1 with the light in `lit` and
 // what is left of its margin, when the guess's margin exceeds that; else 0.
 static int guess_light(const pass_times *pass, double t, const double toward[3], double distance, sample *s,
                        double *margin, int *lit)
@@ -1244,14 +1267,9 @@ static int guess_light(const pass_times *pass, double t, const double toward[3],
     for (int k = 1; k < pass->marks && k < pass_light_marks; k++)
         if (fabs(t - (double)pass->light[k].t) < fabs(t - (double)m->t))
             m = &pass->light[k];
-    const double tau = t - (double)m->t, span = fabs(tau);   // s
-    const double rr = m->at[0] * m->at[0] + m->at[1] * m->at[1] + m->at[2] * m->at[2];
-    if (!(rr > 0))
-        return 0;
-    const double pull = -s_gm / (rr * sqrt(rr));   // 1/s^2
-    for (int k = 0; k < 3; k++)
-        s->at[k] = m->at[k] + tau * (m->vel[k] + tau * pull * m->at[k] / 2);
-    const double off = span * (rate_slack + span * (s_curve_slack / 2 + span * s_jerk / 6));   // km
+    const double tau = t - (double)m->t;   // s
+    pull_path(m->at, m->vel, tau, s->at);
+    const double off = path_slack(tau) + s_curve_slack * tau * tau / 2;   // km
     double guessed;
     *lit = light_of(s, toward, distance, &guessed);
     if (!(guessed > off))
