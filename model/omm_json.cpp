@@ -82,14 +82,17 @@ static int read_tree(const char *data, size_t size, const omm_handler *to)
     return records;
 }
 
-// The column a key names, or -1.  The raw key runs to its closing quote; one
-// with an escape in it is unescaped first.
-static int column_of(od::field &field)
+// The column a key names, or -1 (-2: a bad escape).  The raw key runs to
+// its closing quote; one with an escape in it is unescaped first.  In
+// `plain`, the raw key's length when it has no escape and is short enough
+// to be a column's name, else 0.
+static int column_of(od::field &field, int *plain)
 {
     const char *raw = field.key().raw();
     int n = 0;
     while (n < key_size && raw[n] != '"' && raw[n] != '\\')
         n++;
+    *plain = n < key_size && raw[n] == '"' ? n : 0;
     std::string_view key(raw, (size_t)n);
     if (n < key_size && raw[n] == '\\') {
         if (field.unescaped_key().get(key) != simdjson::SUCCESS)
@@ -230,13 +233,11 @@ static int column_at(od::field &field, int place)
     place_key *k = place < places_kept ? &last_keys[place] : nullptr;
     if (k && k->length && memcmp(raw, k->text, (size_t)k->length) == 0 && raw[k->length] == '"')
         return k->column;
-    const int c = column_of(field);
+    int plain;
+    const int c = column_of(field, &plain);
     if (k && c >= -1) {
-        int n = 0;
-        while (n < key_size && raw[n] != '"' && raw[n] != '\\')
-            n++;
-        k->length = n < key_size && raw[n] == '"' ? n : 0;
-        memcpy(k->text, raw, (size_t)k->length);
+        k->length = plain;
+        memcpy(k->text, raw, (size_t)plain);
         k->column = c;
     }
     return c;
