@@ -147,7 +147,6 @@ struct sample {
     double sweep;     // the most the line of sight can turn, speed over range, rad/s
     double climb;     // of the sign of the elevation's rate, km^3/s
     double curve;     // the height's second rate from the centre's pull and the turning frame, km/s^2
-    double climb_rate;   // climb's rate from the same, km^3/s^2
     double tilt;      // the angle between the station's up and the orbit's plane, rad
     double pole[3];   // the orbit's plane's unit normal, inertial
     double over;      // the satellite's distance from the centre along the up, km
@@ -317,6 +316,19 @@ static double path_slack(double dt)
     return span * (rate_slack + span * span * s_jerk / 6);
 }
 
+// Relative to the earth, in whose frame the up stands still, the
+// acceleration (km/s^2) at `at` (km from the centre, inertial) moving at
+// `v` relative to the earth (km/s): the centre's pull, the Coriolis term
+// -2 w x v and the centrifugal one -w x (w x q).
+static void ground_accel(const double at[3], const double v[3], double accel[3])
+{
+    const double pull = pull_of(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);   // 1/s^2
+    const double w2 = earth_turn * earth_turn;
+    accel[0] = pull * at[0] + 2 * earth_turn * v[1] + w2 * at[0];
+    accel[1] = pull * at[1] - 2 * earth_turn * v[0] + w2 * at[1];
+    accel[2] = pull * at[2];
+}
+
 // The rest of a sample placed, from its moment, position and velocity
 // (inertial, from the earth's centre).
 static void complete(sample *s, int angles)
@@ -359,20 +371,10 @@ static void complete(sample *s, int angles)
         rv += r[k] * v[k];
     }
     s->climb = s->rate * rr - s->height * rv;
-    // Relative to the earth, in whose frame the up stands still: the
-    // centre's pull, the Coriolis term -2 w x v and the centrifugal one
-    // -w x (w x q), along the up.
     const double qq = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
-    const double pull = pull_of(qq);   // 1/s^2
-    const double w2 = earth_turn * earth_turn;
-    const double accel[3] = {pull * p[0] + 2 * earth_turn * v[1] + w2 * p[0],
-                             pull * p[1] - 2 * earth_turn * v[0] + w2 * p[1], pull * p[2]};
+    double accel[3];
+    ground_accel(p, v, accel);
     s->curve = s->up[0] * accel[0] + s->up[1] * accel[1] + s->up[2] * accel[2];
-    // climb = height' rr - height rv, with rr' = 2 rv and rv' = v . v + r . a.
-    double vv = 0, ra = 0;
-    for (int k = 0; k < 3; k++)
-        vv += v[k] * v[k], ra += r[k] * accel[k];
-    s->climb_rate = s->curve * rr + s->rate * rv - s->height * (vv + ra);
     s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
     s->sweep = rr > 0 ? speed / sqrt(rr) : 0;
     // The orbit's plane at this moment: its normal, r x v, inertial.
@@ -426,7 +428,6 @@ static void place(double t, sample *s, int angles = 1)
         s->rate = 0;
         s->climb = 0;
         s->curve = 0;
-        s->climb_rate = 0;
         s->tilt = 0;
         s->over = 0;
         s->sky = 0;
@@ -1006,13 +1007,29 @@ static void within_second(const sample *a, const sample *b, double part, sample 
     add_angles(out);
 }
 
+// The climb's rate at a sample (km^3/s^2): climb = height' rr - height rv,
+// with rr' = 2 rv and rv' = v . v + r . a, a from the centre's pull and the
+// frame.
+static double climb_rate(const sample *s)
+{
+    if (!s->placed)
+        return 0;
+    const double *p = s->at, *u = s->vel, *r = s->r;
+    const double v[3] = {u[0] + earth_turn * p[1], u[1] - earth_turn * p[0], u[2]};   // relative to the earth
+    double accel[3], rr = 0, rv = 0, vv = 0, ra = 0;
+    ground_accel(p, v, accel);
+    for (int k = 0; k < 3; k++)
+        rr += r[k] * r[k], rv += r[k] * v[k], vv += v[k] * v[k], ra += r[k] * accel[k];
+    return s->curve * rr + s->rate * rv - s->height * (vv + ra);
+}
+
 // Where the climb, from its values and rates at `a` and `b` joined by a
 // cubic (Hermite's), passes 0 (s): within a second or two of where it
 // does over a low orbit's pass.
 static double climb_root(time_t a, time_t b, const sample *lo, const sample *hi)
 {
     const double h = (double)(b - a);
-    const double y0 = lo->climb, y1 = hi->climb, d0 = lo->climb_rate * h, d1 = hi->climb_rate * h;
+    const double y0 = lo->climb, y1 = hi->climb, d0 = climb_rate(lo) * h, d1 = climb_rate(hi) * h;
     auto f = [&](double p) {
         const double p2 = p * p, p3 = p2 * p;
         return (2 * p3 - 3 * p2 + 1) * y0 + (p3 - 2 * p2 + p) * d0 + (-2 * p3 + 3 * p2) * y1 + (p3 - p2) * d1;
@@ -1038,7 +1055,8 @@ static time_t top_near(time_t a, time_t b, sample *lo, sample *hi)
         return refine(a, b, lo, hi, the_top, 1);
     sample at_g;
     place((double)g, &at_g);
-    const double newton = at_g.climb_rate < 0 ? (double)g - at_g.climb / at_g.climb_rate : (double)g;
+    const double rate = climb_rate(&at_g);
+    const double newton = rate < 0 ? (double)g - at_g.climb / rate : (double)g;
     time_t t = (time_t)ceil(fmax((double)a + 1, fmin((double)b, newton)));   // the first second not climbing
     sample before, after;
     if (t == g) {
