@@ -11,6 +11,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
+# faketime's wrapper leaves its semaphore and shared memory behind when it is
+# killed, named by its process number; a later wrapper that gets the same
+# number fails ("sem_open: File exists").  Those of processes gone are removed.
+for left in /dev/shm/sem.faketime_sem_* /dev/shm/faketime_shm_*; do
+    [ -e "$left" ] || continue
+    kill -0 "${left##*_}" 2>/dev/null || rm -f "$left"
+done
 day=$(date -u -d tomorrow +%F)
 logs=build/hours
 rm -rf "$logs"
