@@ -140,6 +140,7 @@ static double s_zone_cosine, s_round_most, s_round_least;
 struct sample {
     int placed;       // 0: the model gave no position, taken as below the horizon
     double el, az;    // degrees, azimuth 0 to 360
+    double clearance; // the elevation less the mask's there, degrees (without a mask, the elevation)
     double distance;  // from the station, km (with the angles)
     double across;    // the speed relative to the earth across the line of sight, km/s
     double height;    // above the horizon plane, km
@@ -158,6 +159,9 @@ struct sample {
     double at[3];     // from the centre, inertial, km
     double vel[3];    // its rate, km/s
     double turn[2];   // cosine and sine of the station's sidereal angle
+    // A guess's (below): the most the model's position (km) and velocity
+    // (km/s) may lie from its own; 0 for the model's own sample.
+    double off = 0, off_rate = 0;
 };
 
 // SGP4's initialisation of the satellite searched last: the pass list
@@ -184,6 +188,31 @@ static void reach_to(double apogee, double low)
     s_zone_cosine = cos(s_sky_out) - sin(tilt_slack);
 }
 
+// The most a guess of the mask's walk (below) usually misses the model's
+// direction by, rad: s_mask_gain holds for it.
+constexpr double guess_miss_most = 0.01;
+
+// How fast the height over the mask can change as the direction turns:
+// sqrt(1 + m^2), m at the highest elevation at which the model's direction
+// or a guess's can meet the mask (degrees a degree; infinite at a wall).
+static double s_mask_gain;
+static double gain_at(double miss)
+{
+    const double meet = fmin(horizon_highest() * de2ra + 2 * miss, twopi / 4);   // rad
+    return hypot(1.0, horizon_steepest() / cos(meet));
+}
+
+static void take_mask(void)
+{
+    s_mask_gain = gain_at(guess_miss_most);
+}
+
+// The gain for a sample that may miss by `miss` rad.
+static double mask_gain(double miss)
+{
+    return miss <= guess_miss_most ? s_mask_gain : gain_at(miss);
+}
+
 // Takes satellite i's set and the station for a search.
 static void begin(int i)
 {
@@ -195,6 +224,7 @@ static void begin(int i)
     station_frame(de2ra * lat, h, 0, s_obs0, s_horizon0);
     s_epoch = set_epoch(sets[i]);
     s_curve_slack = curve_slack + drag_slack * fabs(sets[i].bstar);
+    take_mask();
 
     // The speed at perigee (vis-viva, earth radii a minute) and the turning
     // of the earth at apogee, in km/s.
@@ -289,6 +319,7 @@ static void add_angles(sample *s)
     s->distance = distance;
     if (s->az < 0)
         s->az += 360;
+    s->clearance = s->el - horizon_floor(s->az);
 }
 
 // The centre's pull at a distance whose square is `rr` (km^2), as a
@@ -303,17 +334,32 @@ static double pull_of(double rr)
 // under the centre's pull alone; and the most (km) the model's path can
 // leave that by then, the acceleration's slack aside: rate_slack t + s_jerk
 // t^3 / 6 (the pull's own rate within s_jerk).
-static void pull_path(const double at[3], const double vel[3], double dt, double out[3])
+static void pull_path(const double at[3], const double vel[3], double dt, double out[3], double out_vel[3] = nullptr)
 {
     const double pull = pull_of(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
     for (int k = 0; k < 3; k++)
         out[k] = at[k] + dt * (vel[k] + dt * pull * at[k] / 2);
+    for (int k = 0; out_vel && k < 3; k++)
+        out_vel[k] = vel[k] + dt * pull * at[k];
 }
 
 static double path_slack(double dt)
 {
     const double span = fabs(dt);   // s
     return span * (rate_slack + span * span * s_jerk / 6);
+}
+
+// The most (km) the model's path can leave pull_path's by `dt`, and its
+// velocity pull_path's velocity (km/s): with the acceleration's slack.
+static double guess_off(double dt)
+{
+    return path_slack(dt) + s_curve_slack * dt * dt / 2;
+}
+
+static double guess_rate_off(double dt)
+{
+    const double span = fabs(dt);   // s
+    return rate_slack + span * (s_curve_slack + span * s_jerk / 2);
 }
 
 // Relative to the earth, in whose frame the up stands still, the
@@ -330,8 +376,9 @@ static void ground_accel(const double at[3], const double v[3], double accel[3])
 }
 
 // The rest of a sample placed, from its moment, position and velocity
-// (inertial, from the earth's centre).
-static void complete(sample *s, int angles)
+// (inertial, from the earth's centre); for a guess (`guessed`), only what
+// the mask's walk asks of it, the orbit's bounds left to the model's own.
+static void complete(sample *s, int angles, int guessed = 0)
 {
     double obs_t[3], horizon[3][3];
     double *r = s->r;
@@ -370,12 +417,14 @@ static void complete(sample *s, int angles)
         rr += r[k] * r[k];
         rv += r[k] * v[k];
     }
+    s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
+    if (guessed)
+        return;
     s->climb = s->rate * rr - s->height * rv;
     const double qq = p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
     double accel[3];
     ground_accel(p, v, accel);
     s->curve = s->up[0] * accel[0] + s->up[1] * accel[1] + s->up[2] * accel[2];
-    s->across = rr > 0 ? sqrt(fmax(0.0, speed * speed - rv * rv / rr)) : speed;
     s->sweep = rr > 0 ? speed / sqrt(rr) : 0;
     // The orbit's plane at this moment: its normal, r x v, inertial.
     const double normal[3] = {p[1] * u[2] - p[2] * u[1], p[2] * u[0] - p[0] * u[2], p[0] * u[1] - p[1] * u[0]};
@@ -422,7 +471,7 @@ static void place(double t, sample *s, int angles = 1)
     run_propagate((s->days - s_epoch) * xmnpda);
     s->placed = !orbit_error;
     if (!s->placed) {
-        s->el = -90;
+        s->el = s->clearance = -90;
         s->az = 0;
         s->height = 0;   // below the horizon; nothing known, the next sample a step on
         s->rate = 0;
@@ -729,53 +778,123 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
 // turns at its speed across the line of sight over its distance: in a time
 // h that speed grows by A h at most, the distance shrinks by V h at most,
 // so the direction turns by at most h (u + A h) / (d - V h) rad.  The
-// elevation changes by no more, and the mask's elevation under the
-// satellite by no more than the steepest slope of the mask over the cosine
-// of the elevation times that (the elevation below the mask's highest
-// point, where alone it can meet the mask); above the highest point, only
-// the elevation counts.  Leaps of step_seconds at least, so that every
+// height over the mask (the elevation less the mask's under the satellite)
+// changes at the elevation's rate less the mask's slope times the
+// azimuth's; with m the steepest slope over the cosine of the elevation
+// (below the mask's highest point, where alone it can meet the mask), by
+// Cauchy and Schwarz at most sqrt(1 + m^2) times the rate at which the
+// direction turns, whose square is the elevation's rate's plus the cosine
+// times the azimuth's; above the highest point, only the elevation
+// counts.  Leaps of step_seconds at least, so that every
 // stretch above the mask of step_seconds or more has a sample in it, as
 // for the plane.
+//
+// Between the model's samples the walk goes on guesses: the path from the
+// last of them (the anchor) by pull_path, which the model's path leaves by
+// at most guess_off km.  The true direction then lies within off / (d -
+// off) rad of the guessed one, and its height over the mask within
+// sqrt(1 + m^2) times that of the guess's: a guess farther from the mask
+// than that tells on which side of it the satellite is, and its leap holds
+// with the distance less off and the speed across more the velocity's
+// slack.  Only where a guess cannot tell is the model asked, and at the
+// second a crossing is found.
 static int clear(const sample *s)
 {
-    return s->placed && horizon_clear(s->az, s->el);
+    return s->placed && s->clearance > 0;   // horizon_clear's test
+}
+
+// The most (rad) the model's direction may lie from a guess's (below).
+static double guess_miss(const sample *s)
+{
+    return s->off > 0 ? s->off / (s->distance - s->off) : 0;
+}
+
+// Whether a sample is clear of the mask (1) or not (0), or, for a guess
+// too near the mask to tell, -1.
+static int clear_told(const sample *s)
+{
+    if (s->off == 0)
+        return clear(s);
+    if (!s->placed || !(s->distance > s->off))
+        return -1;
+    const double miss = guess_miss(s) / de2ra;   // degrees
+    if (s->el - miss > horizon_highest())
+        return 1;
+    const double band = mask_gain(guess_miss(s)) * miss;
+    if (!std::isfinite(band))
+        return -1;
+    return s->clearance > band ? 1 : s->clearance < -band ? 0 : -1;
 }
 
 // The longest h (s) in which the direction can turn by `turn` rad from a
-// sample: the root of A h^2 + (u + turn V) h - turn d = 0.
+// sample: the root of A h^2 + (u + turn V) h - turn d = 0, with a guess's
+// distance less its offset and its speed across more its velocity's.
 static double turn_time(const sample *s, double turn)
 {
-    const double b = s->across + turn * s_speed;
-    return 2 * turn * s->distance / (b + sqrt(b * b + 4 * s_accel * turn * s->distance));
+    const double d = s->distance - s->off, b = s->across + s->off_rate + turn * s_speed;
+    return 2 * turn * d / (b + sqrt(b * b + 4 * s_accel * turn * d));
 }
 
 static double mask_leap(const sample *s)
 {
-    if (!s->placed || !(s->distance > 0))
+    if (!s->placed || !(s->distance > s->off))
         return 0;
-    const double top = horizon_highest();
-    const double gap = fabs(s->el - horizon_floor(s->az)) * de2ra;   // rad
-    const double slope = horizon_steepest() / cos(top * de2ra);
-    const double by_mask = std::isfinite(slope) && top < 90 ? turn_time(s, gap / (1 + slope)) : 0;
-    const double by_top = s->el > top ? turn_time(s, (s->el - top) * de2ra) : 0;
+    const double top = horizon_highest(), miss = guess_miss(s), gain = mask_gain(miss);
+    const double turn = fabs(s->clearance) * de2ra / gain - miss, over_top = (s->el - top) * de2ra - miss;
+    const double by_mask = std::isfinite(gain) && top < 90 && turn > 0 ? turn_time(s, turn) : 0;
+    const double by_top = over_top > 0 ? turn_time(s, over_top) : 0;
     return fmax(by_mask, by_top);
 }
 
 // How far a sample stands above the mask (degrees; below it, negative).
 static double over_mask(const sample *s)
 {
-    return s->placed ? s->el - horizon_floor(s->az) : -90;
+    return s->placed ? s->clearance : -90;
+}
+
+// What the walk knows of the model: its last sample and that sample's
+// second, and whether guesses are taken from it (not once the model
+// belied one).
+struct anchor {
+    sample s;
+    time_t t;
+    int guessing;
+};
+
+// The satellite at `t` as far as the guess from the anchor tells whether
+// it is clear of the mask, else the model's (the new anchor); its being
+// clear returned.
+static int clear_at(time_t t, anchor *a, sample *s)
+{
+    if (a->guessing && a->s.placed) {
+        const double dt = (double)(t - a->t);
+        pull_path(a->s.at, a->s.vel, dt, s->at, s->vel);
+        s->days = (double)t / seconds_per_day + day_1970;
+        s->placed = 1;
+        complete(s, 1, 1);
+        s->off = guess_off(dt), s->off_rate = guess_rate_off(dt);
+        const int told = clear_told(s);
+        if (told >= 0)
+            return told;
+    }
+    place((double)t, s);
+    s->off = s->off_rate = 0;
+    if (a->s.placed && s->placed)
+        follow_curve(a->s.at, a->s.vel, s->at, (double)(t - a->t));
+    a->s = *s, a->t = t;
+    return clear(s);
 }
 
 // The first second after `lo` up to `hi` at which the sample's being clear
 // of the mask is `wanted`, known to be so at `hi` (its sample `at_hi`) and
 // not at `lo` (`at_lo`): by the Illinois rule on the height over the mask,
-// as refine does, halving after max_guesses; the sample of that second
-// left in `at_hi`.
-static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at_hi, int wanted)
+// as refine does, halving after max_guesses; the model's sample of that
+// second left in `at_hi`.
+static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at_hi, int wanted, anchor *a)
 {
     const double sign = wanted ? 1 : -1;   // what is sought at 0 or above
     double f_lo = sign * over_mask(at_lo), f_hi = sign * over_mask(at_hi);
+    const time_t first = lo, last_hi = hi;
     int last = 0, guesses = 0;
     sample s;
     while (hi - lo > 1) {
@@ -785,8 +904,7 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
             mid = (time_t)floor(root + 0.5);
             mid = mid <= lo ? lo + 1 : mid >= hi ? hi - 1 : mid;
         }
-        place((double)mid, &s);
-        if (clear(&s) == wanted) {
+        if (clear_at(mid, a, &s) == wanted) {
             hi = mid, *at_hi = s, f_hi = sign * over_mask(&s);
             if (last == 1)
                 f_lo /= 2;
@@ -798,31 +916,47 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
             last = -1;
         }
     }
+    if (at_hi->off > 0) {
+        place((double)hi, at_hi);
+        at_hi->off = at_hi->off_rate = 0;
+        if (clear(at_hi) != wanted && a->guessing) {
+            // A guess the model belies: the model alone over the whole span.
+            a->guessing = 0;
+            sample from, to;
+            clear_at(first, a, &from);
+            if (clear_at(last_hi, a, &to) == wanted && clear(&from) != wanted) {
+                *at_hi = to;
+                return refine_clear(first, last_hi, &from, at_hi, wanted, a);
+            }
+        }
+    }
     return hi;
 }
 
-// From `t`, sample `s` at hand (with its angles), to the first second up
-// to `until` at which the sample's being clear is `wanted`; a rise gives up
-// where the satellite sinks below the plane again (-1, `t` left there).
-// 1 and `when`, or 0 at `until`.
+// From `t`, sample `s` at hand (the model's, with its angles), to the first
+// second up to `until` at which the sample's being clear is `wanted`; a
+// rise gives up where the satellite sinks below the plane again (-1, `t`
+// left there).  1 and `when` (the model's sample of it in `s`), or 0 at
+// `until`.
 static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when)
 {
     counted = part_mask;
+    anchor a = {*s, *t, 1};
     for (;;) {
         if (clear(s) == wanted) {
             *when = *t;
             return 1;
         }
-        if (wanted && !holds(s, a_rise))
+        // Below the plane, surely: the plane's search takes over.
+        if (wanted && !(s->placed && s->height + s->off > 0))
             return -1;
         if (*t >= until)
             return 0;
         const time_t leap = leap_of(mask_leap(s), *t, until);
         const time_t next = until - *t < leap ? until : *t + leap;
         sample n;
-        place((double)next, &n);
-        if (clear(&n) == wanted) {
-            *when = refine_clear(*t, next, s, &n, wanted);
+        if (clear_at(next, &a, &n) == wanted) {
+            *when = refine_clear(*t, next, s, &n, wanted, &a);
             *s = n;
             return 1;
         }
@@ -841,7 +975,10 @@ static int search_up(time_t from, time_t until, int rise, time_t *when, sample *
     time_t t = from;
     if (!rise) {
         counted = part_mask;
-        place((double)t, &s);
+        if (start)
+            s = *start;
+        else
+            place((double)t, &s);
         int found = walk_mask(&t, until, &s, 0, when);
         if (found > 0 && at)
             *at = s;
@@ -1276,7 +1413,7 @@ static void mark_light(pass_times *pass, time_t t, const sample *s)
 
 // Sunlight on the satellite at `t` from the pass's nearest mark: its path
 // there as pull_path gives it, which the model's path leaves by at most
-// path_slack and s_curve_slack t^2 / 2.  1 with the light in `lit` and
+// guess_off.  1 with the light in `lit` and
 // what is left of its margin, when the guess's margin exceeds that; else 0.
 static int guess_light(const pass_times *pass, double t, const double toward[3], double distance, sample *s,
                        double *margin, int *lit)
@@ -1287,7 +1424,7 @@ static int guess_light(const pass_times *pass, double t, const double toward[3],
             m = &pass->light[k];
     const double tau = t - (double)m->t;   // s
     pull_path(m->at, m->vel, tau, s->at);
-    const double off = path_slack(tau) + s_curve_slack * tau * tau / 2;   // km
+    const double off = guess_off(tau);   // km
     double guessed;
     *lit = light_of(s, toward, distance, &guessed);
     if (!(guessed > off))

@@ -14,6 +14,7 @@
 #include "console/table/follow.h"
 #include "helpers.h"
 #include "observer/earth.h"
+#include "observer/horizon.h"
 #include "observer/passes.h"
 
 constexpr double moment = 1797939000;   // 2026 Dec 22 11:30 UTC
@@ -272,7 +273,9 @@ TEST_F(Pass, ThePassOfASetThatDecaysEndsWhereTheModelStops)
 // eccentric ones (a transfer orbit's, a Molniya's), and low ones whose
 // highest point over the station is made to lie at 0.003 to 1 degree, whose
 // passes last from some tens of seconds to a few minutes.  At the tests' moment and at
-// the day of the run.
+// the day of the run, over the horizon plane and over hills of 0 to 25
+// degrees, where a pass is a stretch above them; each rise and set found
+// is the very second the satellite clears them or no longer does.
 TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
 {
     constexpr time_t scan = 5, shortest = 30, span = 86400;
@@ -310,15 +313,23 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
             add(home_lat - 0.19 - b / r + lift, sidereal_degrees(at) + home_lon - 90, 0, 0, 90, 14.5);
         }
         load(list, keps);
-        for (const int16_t model : {model_sgp, model_sgp4}) {
+        double hills_az[36], hills_el[36];
+        for (int k = 0; k < 36; k++)
+            hills_az[k] = 10.0 * k, hills_el[k] = 12.5 + 12.5 * sin(k * 0.7);
+        for (const auto &[model, points] : {std::pair<int16_t, int>{model_sgp, 0}, {model_sgp4, 0}, {model_sgp, 36},
+                                             {model_sgp4, 36}}) {
             orbit_model = model;
+            ASSERT_EQ(horizon_set(hills_az, hills_el, points), 1);
+            const auto up_at = [](int i, time_t t) {
+                double a, e;
+                return look_at(i, (double)t, &a, &e) && horizon_clear(a, e);
+            };
             for (int i = 0; i < n; i++) {
                 // The scan's stretches above the horizon: first and last up sample.
                 std::vector<std::pair<time_t, time_t>> up;
-                double a, e;
                 int was = 0;
                 for (time_t t = (time_t)at; t <= (time_t)at + span; t += scan) {
-                    const int now = look_at(i, (double)t, &a, &e) && e > 0;
+                    const int now = up_at(i, t);
                     if (now && !was)
                         up.push_back({t, t});
                     if (now)
@@ -327,15 +338,29 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
                 }
                 std::vector<pass_times> found;
                 pass_times p;
-                for (time_t t = (time_t)at; find_pass(i, t, (time_t)at + span, &p); t = p.set)
+                for (time_t t = (time_t)at; find_pass(i, t, (time_t)at + span, &p); t = p.set) {
                     found.push_back(p);
+                    if (p.rise > (time_t)at) {
+                        EXPECT_TRUE(up_at(i, p.rise) && !up_at(i, p.rise - 1)) << i << " " << points;
+                    }
+                    if (p.set < (time_t)at + span && !p.lost) {
+                        EXPECT_TRUE(up_at(i, p.set - 1) && !up_at(i, p.set)) << i << " " << points;
+                    }
+                }
+                // Passes parted by a dip the scan's step may not see, taken as one.
+                std::vector<pass_times> joined;
+                for (const auto &f : found)
+                    if (!joined.empty() && f.rise - joined.back().set < scan)
+                        joined.back().set = f.set;
+                    else
+                        joined.push_back(f);
                 for (const auto &s : up) {
-                    const auto match = std::find_if(found.begin(), found.end(), [&](const pass_times &f) {
+                    const auto match = std::find_if(joined.begin(), joined.end(), [&](const pass_times &f) {
                         return f.rise <= s.first && (f.set > s.second || f.set == (time_t)at + span);
                     });
-                    if (s.second - s.first < shortest && match == found.end())
+                    if (s.second - s.first < shortest && match == joined.end())
                         continue;   // shorter than the search promises
-                    ASSERT_NE(match, found.end()) << "satellite " << i << " model " << model << ": the scan's "
+                    ASSERT_NE(match, joined.end()) << "satellite " << i << " model " << model << " mask " << points << ": the scan's "
                                                   << s.first - (time_t)at << " to " << s.second - (time_t)at;
                     if (s.first > (time_t)at) {
                         EXPECT_GT(match->rise, s.first - scan) << i;
@@ -354,6 +379,7 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
                 }
             }
             orbit_model = model_sgp;
+            horizon_set(hills_az, hills_el, 0);
         }
     }
 }
