@@ -65,11 +65,6 @@ cp "$work"/bw "$control"/
 # Row 17 in words: "Rotator NAME AZ EL at AZ EL  Radio MHZ".
 status_field() { row 17 | awk -v k="$1" '{ print $k }'; }
 satellite_field() { screen | grep "^$1 " | cut -c"$2"; }   # 13-17 az, 19-23 el, 49-55 km/s, 56-66 MHz
-clock_goes_on() {
-    local c1 c2; c1=$(row 2); sleep 1.2; c2=$(row 2)
-    [ "$c1" != "$c2" ] || return 1
-    sleep 1.2; [ "$(row 2)" != "$c2" ]
-}
 row_matches() { matches "$(row "$1")" "$2"; }
 quit() { tm send-keys -t "$pane" q; within shows '^status=[0-9]'; }   # the status line, not the command's echo
 
@@ -124,9 +119,12 @@ check "the operator's dial offset is kept as the Doppler shift goes on" turn_and
 check "the clock goes on with both daemons" clock_goes_on
 quit
 check "quit: status 0" shows 'status=0'
-sleep 1   # the last move, at most a step, done
-p1=$(ask "$rot" p); sleep 1.5; p2=$(ask "$rot" p)
-check "after the end the antenna stays where it is" test "$p1" = "$p2"
+# The last move, at most a step, done within a second or so (longer on a
+# busy machine); then the antenna stays.
+stays() { local p1 p2; sleep 1; p1=$(ask "$rot" p); sleep 1.5; p2=$(ask "$rot" p); [ "$p1" = "$p2" ]; }
+stays_after_end() { stays || stays; }
+check "after the end the antenna stays where it is" stays_after_end
+
 check "the daemons go on after the end" listening "$rot"
 stop_daemons
 

@@ -34,11 +34,6 @@ ask() { "$python" "$here"/ask_daemon.py "$rig" "$@"; }
 near() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { x = a - b; if (x < 0) x = -x; exit !(x <= d) }'; }
 row_matches() { matches "$(row "$1")" "$2"; }
 quit() { tm send-keys -t "$pane" q; within shows '^status=[0-9]'; }
-clock_goes_on() {
-    local c1 c2; c1=$(row 2); sleep 1.2; c2=$(row 2)
-    [ "$c1" != "$c2" ] || return 1
-    sleep 1.2; [ "$(row 2)" != "$c2" ]
-}
 
 # Two satellites made for this moment that stand nearly still in the sky of
 # the example's station: orbits of a day, eccentric enough for a Doppler

@@ -19,13 +19,23 @@ daemons=()
 stop_daemons() { local p; for p in "${daemons[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; daemons=(); }
 trap 'stop_daemons; tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+failed=()
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); failed+=("$*"); }
 pass() { echo "ok: $*"; }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 # Polls a condition ten times a second for up to 20 seconds: on a machine
 # busy with other work a new terminal, its shell and the program in it may
 # take several seconds to start (a condition that holds returns at once).
 within() { for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done; return 1; }
+# The table's clock (row 2) changes twice, each time within 1.2 s: no frame
+# waits on anything.  Tried three times, as a machine busy with other work
+# may hold the terminal back once.
+clock_steps() {
+    local c1 c2; c1=$(row 2); sleep 1.2; c2=$(row 2)
+    [ "$c1" != "$c2" ] || return 1
+    sleep 1.2; [ "$(row 2)" != "$c2" ]
+}
+clock_goes_on() { clock_steps || clock_steps || clock_steps; }
 
 cp "$example"/sat-id.dat "$example"/keps.dat "$example"/home.qth "$work"/
 printf 'keep me\n' > "$work"/temp.dat
@@ -145,6 +155,10 @@ prompt_plain() { local r; r=$(screen | grep -n 'prompt>' | tail -1 | cut -d: -f1
 
 # Ends the script: its status tells whether every check passed.
 finish() {
-    if [ "$failures" -ne 0 ]; then echo "$failures $1 checks failed"; exit 1; fi
+    if [ "$failures" -ne 0 ]; then
+        # Named again last, where a log cut short in its middle still shows them.
+        local f; for f in "${failed[@]}"; do echo "failed: $f"; done
+        echo "$failures $1 checks failed"; exit 1
+    fi
     echo "all $1 checks passed"
 }

@@ -55,5 +55,7 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 cat "$logs"/*.summary
 if ls "$logs"/*.fail > /dev/null 2>&1; then
     cat "$logs"/*.fail
+    # The failing checks and runs named again last, for a log cut short.
+    grep -h -e '^FAIL' -e '^failed: ' -e '^== ' "$logs"/*.summary "$logs"/*.fail
     exit 1
 fi
