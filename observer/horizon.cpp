@@ -11,6 +11,8 @@ static unsigned version;
 
 static double turned(double az)
 {
+    if (az >= 0 && az < 360)
+        return az;   // as the searches give it, without a division
     double a = fmod(az, 360);
     return a < 0 ? a + 360 : a;
 }

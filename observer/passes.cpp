@@ -731,9 +731,12 @@ static time_t leap_of(double bound, time_t t, time_t until)
 }
 
 // The search of find_event_until, on the set that begin took; from the
-// sample `start` of `from` when one is at hand.
+// sample `start` of `from` when one is at hand.  With `below`, a rise is
+// not found to the second: `when` is the first sample's above the plane,
+// and `below` holds the sample before it (with its second in `below_t`),
+// or none (not placed) when the satellite is above it at `from`.
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr,
-                  const sample *start = nullptr)
+                  const sample *start = nullptr, sample *below = nullptr, time_t *below_t = nullptr)
 {
     counted = rise ? part_rise : part_set;
     sample s;
@@ -745,6 +748,8 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         *when = from;
         if (at)
             *at = s, add_angles(at);
+        if (below)
+            below->placed = 0;
         return 1;
     }
     for (time_t t = from; t < until;) {
@@ -759,7 +764,10 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         if (before.placed && s.placed)
             follow_curve(before.at, before.vel, s.at, (double)(next - t));
         if (holds(&s, rise)) {
-            *when = refine(t, next, &before, &s, rise, 0);
+            if (below)
+                *below = before, *below_t = t, *when = next;
+            else
+                *when = refine(t, next, &before, &s, rise, 0);
             if (at)
                 *at = s, add_angles(at);
             return 1;
@@ -938,10 +946,19 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
 // rise gives up where the satellite sinks below the plane again (-1, `t`
 // left there).  1 and `when` (the model's sample of it in `s`), or 0 at
 // `until`.
-static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when)
+static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when, const sample *below = nullptr,
+                     time_t below_t = 0)
 {
     counted = part_mask;
     anchor a = {*s, *t, 1};
+    // Clear already at the first sample above the plane: it cleared the
+    // mask since the last sample below the plane.
+    if (clear(s) == wanted && below && below->placed && below_t < *t - 1) {
+        sample from = *below;
+        add_angles(&from);
+        *when = refine_clear(below_t, *t, &from, s, wanted, &a);
+        return 1;
+    }
     for (;;) {
         if (clear(s) == wanted) {
             *when = *t;
@@ -985,10 +1002,12 @@ static int search_up(time_t from, time_t until, int rise, time_t *when, sample *
         return found > 0;
     }
     for (;;) {
-        if (!search(t, until, 1, &t, &s, start))
+        sample below;
+        time_t below_t;
+        if (!search(t, until, 1, &t, &s, start, &below, &below_t))
             return 0;
         start = nullptr;
-        const int found = walk_mask(&t, until, &s, 1, when);
+        const int found = walk_mask(&t, until, &s, 1, when, &below, below_t);
         if (found >= 0) {
             if (found && at)
                 *at = s;
