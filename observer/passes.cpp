@@ -377,7 +377,8 @@ static void ground_accel(const double at[3], const double v[3], double accel[3])
 
 // The rest of a sample placed, from its moment, position and velocity
 // (inertial, from the earth's centre); for a guess (`guessed`), only what
-// the mask's walk asks of it, the orbit's bounds left to the model's own.
+// the mask's walk asks of it, the orbit's bounds left to the model's own,
+// and its sidereal angle's cosine and sine already in `turn`.
 static void complete(sample *s, int angles, int guessed = 0)
 {
     double obs_t[3], horizon[3][3];
@@ -386,10 +387,12 @@ static void complete(sample *s, int angles, int guessed = 0)
     // station_frame's station and horizon at this sidereal angle: those at
     // 0 turned about the pole, with station_frame's own products.
     // thetag's angle, left unreduced: sine and cosine reduce it exactly.
-    double lonp = sidereal_1950 + sidereal_rate * s->days + s_lon;
-    const double c = cos(lonp), n = sin(lonp);
-    s->turn[0] = c;
-    s->turn[1] = n;
+    if (!guessed) {
+        const double lonp = sidereal_1950 + sidereal_rate * s->days + s_lon;
+        s->turn[0] = cos(lonp);
+        s->turn[1] = sin(lonp);
+    }
+    const double c = s->turn[0], n = s->turn[1];
     obs_t[0] = s_obs0[0] * c;
     obs_t[1] = s_obs0[0] * n;
     obs_t[2] = s_obs0[2];
@@ -879,6 +882,13 @@ static int clear_at(time_t t, anchor *a, sample *s)
         pull_path(a->s.at, a->s.vel, dt, s->at, s->vel);
         s->days = (double)t / seconds_per_day + day_1970;
         s->placed = 1;
+        // The anchor's sidereal angle turned by w: within a leap's w, under
+        // 0.1 rad, the series' terms left out are under 2e-9.
+        const double w = sidereal_rate * dt / seconds_per_day, ww = w * w;   // rad
+        const double cx = fabs(w) < 0.1 ? 1 - ww / 2 * (1 - ww / 12) : cos(w);
+        const double sx = fabs(w) < 0.1 ? w * (1 - ww / 6 * (1 - ww / 20)) : sin(w);
+        s->turn[0] = a->s.turn[0] * cx - a->s.turn[1] * sx;
+        s->turn[1] = a->s.turn[1] * cx + a->s.turn[0] * sx;
         complete(s, 1, 1);
         s->off = guess_off(dt), s->off_rate = guess_rate_off(dt);
         const int told = clear_told(s);
