@@ -274,8 +274,9 @@ TEST_F(Pass, ThePassOfASetThatDecaysEndsWhereTheModelStops)
 // highest point over the station is made to lie at 0.003 to 1 degree, whose
 // passes last from some tens of seconds to a few minutes.  At the tests' moment and at
 // the day of the run, over the horizon plane and over hills of 0 to 25
-// degrees, where a pass is a stretch above them; each rise and set found
-// is the very second the satellite clears them or no longer does.
+// degrees, where a pass is a stretch above them (a dip under them of less
+// than 30 s may be kept within one); each rise and set found is the very
+// second the satellite clears them or no longer does.
 TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
 {
     constexpr time_t scan = 5, shortest = 30, span = 86400;
@@ -347,27 +348,40 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
                         EXPECT_TRUE(up_at(i, p.set - 1) && !up_at(i, p.set)) << i << " " << points;
                     }
                 }
-                // Passes parted by a dip the scan's step may not see, taken as one.
-                std::vector<pass_times> joined;
-                for (const auto &f : found)
-                    if (!joined.empty() && f.rise - joined.back().set < scan)
-                        joined.back().set = f.set;
-                    else
-                        joined.push_back(f);
-                for (const auto &s : up) {
-                    const auto match = std::find_if(joined.begin(), joined.end(), [&](const pass_times &f) {
-                        return f.rise <= s.first && (f.set > s.second || f.set == (time_t)at + span);
+                // The passes over a stretch of the scan: from the one that holds
+                // its first sample to the one that holds its last, parted by
+                // dips shorter than the scan's step, which it may not see.
+                const time_t end = (time_t)at + span;
+                const auto holding = [&](time_t t) {
+                    return std::find_if(found.begin(), found.end(), [&](const pass_times &f) {
+                        return f.rise <= t && (t < f.set || f.set == end);
                     });
-                    if (s.second - s.first < shortest && match == joined.end())
+                };
+                for (const auto &s : up) {
+                    const auto first = holding(s.first), last = holding(s.second);
+                    bool covered = first != found.end() && last != found.end();
+                    for (auto f = first; covered && f != last; ++f)
+                        covered = (f + 1)->rise - f->set < scan;
+                    if (s.second - s.first < shortest && !covered)
                         continue;   // shorter than the search promises
-                    ASSERT_NE(match, joined.end()) << "satellite " << i << " model " << model << " mask " << points << ": the scan's "
-                                                  << s.first - (time_t)at << " to " << s.second - (time_t)at;
-                    if (s.first > (time_t)at) {
-                        EXPECT_GT(match->rise, s.first - scan) << i;
-                    }
-                    if (s.second + scan <= (time_t)at + span) {
-                        EXPECT_LE(match->set, s.second + scan) << i;
-                    }
+                    ASSERT_TRUE(covered) << "satellite " << i << " model " << model << " mask " << points
+                                         << ": the scan's " << s.first - (time_t)at << " to " << s.second - (time_t)at;
+                }
+                // Each pass within the scan's stretches, from a sample before
+                // its rise to one after its set, or across a dip the scan
+                // saw that lasts under 30 s (which a pass may keep).
+                std::vector<std::pair<time_t, time_t>> joined;
+                for (const auto &s : up)
+                    if (!joined.empty() && s.first - joined.back().second - scan < shortest)
+                        joined.back().second = s.second;
+                    else
+                        joined.push_back(s);
+                for (const auto &f : found) {
+                    const bool within = std::any_of(joined.begin(), joined.end(), [&](const std::pair<time_t, time_t> &s) {
+                        return f.rise > s.first - scan && (f.set <= s.second + scan || f.set == end);
+                    });
+                    EXPECT_TRUE(within || f.set - f.rise < scan) << i << " mask " << points << ": a pass at "
+                                                                 << f.rise - (time_t)at << " to " << f.set - (time_t)at;
                 }
                 // Nothing the scan has no sample of, beyond a stretch
                 // shorter than its step.
