@@ -864,12 +864,14 @@ static double over_mask(const sample *s)
 }
 
 // What the walk knows of the model: its last sample and that sample's
-// second, and whether guesses are taken from it (not once the model
-// belied one).
+// second, whether guesses are taken from it (not once the model belied
+// one), and its last sample with a position and that one's second.
 struct anchor {
     sample s;
     time_t t;
     int guessing;
+    sample good;
+    time_t good_t;
 };
 
 // The satellite at `t` as far as the guess from the anchor tells whether
@@ -900,6 +902,8 @@ static int clear_at(time_t t, anchor *a, sample *s)
     if (a->s.placed && s->placed)
         follow_curve(a->s.at, a->s.vel, s->at, (double)(t - a->t));
     a->s = *s, a->t = t;
+    if (s->placed)
+        a->good = *s, a->good_t = t;
     return clear(s);
 }
 
@@ -960,7 +964,7 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
                      time_t below_t = 0)
 {
     counted = part_mask;
-    anchor a = {*s, *t, 1};
+    anchor a = {*s, *t, 1, *s, *t};
     // Clear already at the first sample above the plane: it cleared the
     // mask since the last sample below the plane.
     if (clear(s) == wanted && below && below->placed && below_t < *t - 1) {
@@ -984,6 +988,19 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
         sample n;
         if (clear_at(next, &a, &n) == wanted) {
             *when = refine_clear(*t, next, s, &n, wanted, &a);
+            // Where the model stops giving positions no guess can tell: a
+            // set there is its first second without one, the second before
+            // it the model's clear one; else the model alone from its last
+            // position.
+            if (!n.placed && a.guessing && a.good_t < *when - 1) {
+                sample before;
+                place((double)(*when - 1), &before);
+                if (!clear(&before)) {
+                    *t = a.good_t, *s = a.good;
+                    a = {a.good, a.good_t, 0, a.good, a.good_t};
+                    continue;
+                }
+            }
             *s = n;
             return 1;
         }

@@ -267,6 +267,34 @@ TEST_F(Pass, ThePassOfASetThatDecaysEndsWhereTheModelStops)
                         ": its pass is listed up to there, with no set azimuth\n");
 }
 
+// Behind hills, whose walk goes on guesses of the path that cannot tell
+// where the model stops: an orbit whose perigee lies under the ground,
+// where SGP gives no position, in a pass some two days on that the model
+// stops 6 degrees up.  The pass ends at the first second without a
+// position, not at a later one the walk reached on its guesses.
+TEST_F(Pass, BehindHillsAPassEndsWhereTheModelStops)
+{
+    load("UNDER 90005\n", made_set(90005, moment, 73, fmod(139 * 47.3, 360), 0.15, fmod(139 * 71.1, 360),
+                                   fmod(139 * 113.7, 360), 13.85));
+    double hills_az[36], hills_el[36];
+    for (int k = 0; k < 36; k++)
+        hills_az[k] = 10.0 * k, hills_el[k] = 12.5 + 12.5 * sin(k * 0.7);
+    ASSERT_EQ(horizon_set(hills_az, hills_el, 36), 1);
+    const time_t from = (time_t)moment + 86400 + 22 * 3600, until = from + 3 * 3600;
+    int lost = 0;
+    pass_times p;
+    for (time_t t = from; find_pass(0, t, until, &p); t = p.set) {
+        if (!p.lost)
+            continue;
+        lost++;
+        double a, e;
+        EXPECT_TRUE(look_at(0, (double)(p.set - 1), &a, &e) && horizon_clear(a, e));
+        EXPECT_FALSE(look_at(0, (double)p.set, &a, &e)) << p.set - from;
+    }
+    horizon_set(hills_az, hills_el, 0);
+    EXPECT_GE(lost, 1) << "the case no longer loses its satellite within a pass";
+}
+
 // Every pass of 30 s or more that a scan of every 5 s sees is found, from
 // its rise to its set within the scan's step, and nothing else is, on a
 // table of made orbits under both models: low ones of assorted planes,
