@@ -736,8 +736,9 @@ static time_t leap_of(double bound, time_t t, time_t until)
 // The search of find_event_until, on the set that begin took; from the
 // sample `start` of `from` when one is at hand.  With `below`, a rise is
 // not found to the second: `when` is the first sample's above the plane,
-// and `below` holds the sample before it (with its second in `below_t`),
-// or none (not placed) when the satellite is above it at `from`.
+// and `below` holds the sample before it (perhaps without a position),
+// with its second in `below_t`, which is `from` when the satellite is above
+// the plane there.
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr,
                   const sample *start = nullptr, sample *below = nullptr, time_t *below_t = nullptr)
 {
@@ -752,7 +753,7 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         if (at)
             *at = s, add_angles(at);
         if (below)
-            below->placed = 0;
+            below->placed = 0, *below_t = from;
         return 1;
     }
     for (time_t t = from; t < until;) {
@@ -864,15 +865,33 @@ static double over_mask(const sample *s)
 }
 
 // What the walk knows of the model: its last sample and that sample's
-// second, whether guesses are taken from it (not once the model belied
-// one), and its last sample with a position and that one's second.
+// second; whether guesses are taken from it; and whether the model, asked
+// again, has belied the guesses: a position off the last one's guess by
+// more than guess_off, or none (a set's drag far beyond its bound, an
+// orbit that reaches under the ground), when the walk is done again by the
+// model alone.
 struct anchor {
     sample s;
     time_t t;
-    int guessing;
-    sample good;
-    time_t good_t;
+    int guessing, belied;
 };
+
+// The model's sample at `t`, the new anchor.
+static void anchor_at(time_t t, anchor *a, sample *s)
+{
+    place((double)t, s);
+    if (a->guessing && a->s.placed) {
+        double guess[3], off = 0;
+        pull_path(a->s.at, a->s.vel, (double)(t - a->t), guess);
+        for (int k = 0; k < 3; k++)
+            off += (s->at[k] - guess[k]) * (s->at[k] - guess[k]);
+        if (!s->placed || !(sqrt(off) <= guess_off((double)(t - a->t))))
+            a->belied = 1;
+    }
+    if (a->s.placed && s->placed)
+        follow_curve(a->s.at, a->s.vel, s->at, (double)(t - a->t));
+    a->s = *s, a->t = t;
+}
 
 // The satellite at `t` as far as the guess from the anchor tells whether
 // it is clear of the mask, else the model's (the new anchor); its being
@@ -897,14 +916,15 @@ static int clear_at(time_t t, anchor *a, sample *s)
         if (told >= 0)
             return told;
     }
-    place((double)t, s);
-    s->off = s->off_rate = 0;
-    if (a->s.placed && s->placed)
-        follow_curve(a->s.at, a->s.vel, s->at, (double)(t - a->t));
-    a->s = *s, a->t = t;
-    if (s->placed)
-        a->good = *s, a->good_t = t;
+    anchor_at(t, a, s);
     return clear(s);
+}
+
+// A guess made the model's own sample of its second (the new anchor).
+static void make_sure(time_t t, anchor *a, sample *s)
+{
+    if (s->off > 0)
+        anchor_at(t, a, s);
 }
 
 // The first second after `lo` up to `hi` at which the sample's being clear
@@ -916,7 +936,6 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
 {
     const double sign = wanted ? 1 : -1;   // what is sought at 0 or above
     double f_lo = sign * over_mask(at_lo), f_hi = sign * over_mask(at_hi);
-    const time_t first = lo, last_hi = hi;
     int last = 0, guesses = 0;
     sample s;
     while (hi - lo > 1) {
@@ -938,40 +957,22 @@ static time_t refine_clear(time_t lo, time_t hi, const sample *at_lo, sample *at
             last = -1;
         }
     }
-    if (at_hi->off > 0) {
-        place((double)hi, at_hi);
-        at_hi->off = at_hi->off_rate = 0;
-        if (clear(at_hi) != wanted && a->guessing) {
-            // A guess the model belies: the model alone over the whole span.
-            a->guessing = 0;
-            sample from, to;
-            clear_at(first, a, &from);
-            if (clear_at(last_hi, a, &to) == wanted && clear(&from) != wanted) {
-                *at_hi = to;
-                return refine_clear(first, last_hi, &from, at_hi, wanted, a);
-            }
-        }
-    }
+    make_sure(hi, a, at_hi);
     return hi;
 }
 
-// From `t`, sample `s` at hand (the model's, with its angles), to the first
-// second up to `until` at which the sample's being clear is `wanted`; a
-// rise gives up where the satellite sinks below the plane again (-1, `t`
-// left there).  1 and `when` (the model's sample of it in `s`), or 0 at
-// `until`.
-static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when, const sample *below = nullptr,
-                     time_t below_t = 0)
+// walk_mask's, taking guesses or not; -2 where the model belied them.
+static int walk_on(time_t *t, time_t until, sample *s, int wanted, time_t *when, const sample *below, time_t below_t,
+                   int guessing)
 {
-    counted = part_mask;
-    anchor a = {*s, *t, 1, *s, *t};
+    anchor a = {*s, *t, guessing, 0};
     // Clear already at the first sample above the plane: it cleared the
     // mask since the last sample below the plane.
-    if (clear(s) == wanted && below && below->placed && below_t < *t - 1) {
+    if (clear(s) == wanted && below && below_t < *t - 1) {
         sample from = *below;
         add_angles(&from);
         *when = refine_clear(below_t, *t, &from, s, wanted, &a);
-        return 1;
+        return a.belied ? -2 : 1;
     }
     for (;;) {
         if (clear(s) == wanted) {
@@ -979,34 +980,49 @@ static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *whe
             return 1;
         }
         // Below the plane, surely: the plane's search takes over.
-        if (wanted && !(s->placed && s->height + s->off > 0))
-            return -1;
-        if (*t >= until)
-            return 0;
+        if (wanted && !(s->placed && s->height + s->off > 0)) {
+            make_sure(*t, &a, s);
+            return a.belied ? -2 : -1;
+        }
+        if (*t >= until) {
+            make_sure(*t, &a, s);
+            return a.belied ? -2 : 0;
+        }
         const time_t leap = leap_of(mask_leap(s), *t, until);
         const time_t next = until - *t < leap ? until : *t + leap;
         sample n;
-        if (clear_at(next, &a, &n) == wanted) {
+        const int state = clear_at(next, &a, &n);
+        if (a.belied)
+            return -2;
+        if (state == wanted) {
             *when = refine_clear(*t, next, s, &n, wanted, &a);
-            // Where the model stops giving positions no guess can tell: a
-            // set there is its first second without one, the second before
-            // it the model's clear one; else the model alone from its last
-            // position.
-            if (!n.placed && a.guessing && a.good_t < *when - 1) {
-                sample before;
-                place((double)(*when - 1), &before);
-                if (!clear(&before)) {
-                    *t = a.good_t, *s = a.good;
-                    a = {a.good, a.good_t, 0, a.good, a.good_t};
-                    continue;
-                }
-            }
             *s = n;
-            return 1;
+            return a.belied ? -2 : 1;
         }
         *t = next;
         *s = n;
     }
+}
+
+// From `t`, sample `s` at hand (the model's, with its angles), to the first
+// second up to `until` at which the sample's being clear is `wanted`; a
+// rise gives up where the satellite sinks below the plane again (-1, `t`
+// left there, and the model's sample of it in `s`).  1 and `when` (the
+// model's sample of it in `s`), or 0 at `until`.  With `below`, `s` is the
+// first sample above the plane, the one before it `below` at `below_t`.
+// The walk goes on guesses; where the model belies them, it is walked
+// again by the model alone.
+static int walk_mask(time_t *t, time_t until, sample *s, int wanted, time_t *when, const sample *below = nullptr,
+                     time_t below_t = 0)
+{
+    counted = part_mask;
+    const time_t t0 = *t;
+    const sample s0 = *s;
+    const int found = walk_on(t, until, s, wanted, when, below, below_t, 1);
+    if (found != -2)
+        return found;
+    *t = t0, *s = s0;
+    return walk_on(t, until, s, wanted, when, below, below_t, 0);
 }
 
 // search's, above the mask when there is one.
@@ -1033,13 +1049,13 @@ static int search_up(time_t from, time_t until, int rise, time_t *when, sample *
         time_t below_t;
         if (!search(t, until, 1, &t, &s, start, &below, &below_t))
             return 0;
-        start = nullptr;
         const int found = walk_mask(&t, until, &s, 1, when, &below, below_t);
         if (found >= 0) {
             if (found && at)
                 *at = s;
             return found;
         }
+        start = &s;   // the model's sample where the satellite went below the plane
     }
 }
 
