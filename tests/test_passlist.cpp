@@ -295,6 +295,88 @@ TEST_F(Pass, BehindHillsAPassEndsWhereTheModelStops)
     EXPECT_GE(lost, 1) << "the case no longer loses its satellite within a pass";
 }
 
+// Sets on which the model leaves the bounds of the walk's guesses above a
+// mask, or gives no position for a while: re-entering ones (B* 0.003 to
+// 0.02, an hour or a day from their epoch) and one whose perigee lies
+// under the ground.  Against a scan of every second by the model itself,
+// each pass found rises and sets at the very second the satellite clears
+// the mask and no longer does (or where the model stops), lasts a second
+// at least, and every stretch of 30 s or more is found.
+TEST_F(Pass, BehindAMaskThePassesOfSetsBeyondTheGuessesBounds)
+{
+    const struct {
+        const char *station, *lines;
+        double mask, from;   // degrees; seconds from the tests' moment
+        int16_t model;
+    } cases[] = {
+        {"0 0 0\n",
+         "1 70002U 26001A   26355.56533186  .00000000  00000-0  00000-0 0  9996\n"
+         "2 70002   7.0000  70.2271 6993327 240.0062 339.1175  5.51334550    11\n",
+         1, 8.5 * 3600, model_sgp},
+        {"0 0 0\n",
+         "1 70002U 26001A   26355.56533186  .00000000  00000-0  00000-0 0  9996\n"
+         "2 70002   7.0000  70.2271 6993327 240.0062 339.1175  5.51334550    11\n",
+         1, 8.5 * 3600, model_sgp4},
+        {"89.9 10 0\n",
+         "1 73007U 26001A   26357.07693088  .00000000  00000-0  50000-2 0  9997\n"
+         "2 73007 113.1768 146.6979 0050000 344.4466 132.7446 16.51456731    11\n",
+         25, 0, model_sgp4},
+        {"-35 150 0.1\n",
+         "1 73001U 26001A   26356.62469078  .00000000  00000-0  20000-1 0  9997\n"
+         "2 73001 152.3327  80.8499 0100000 246.2644 216.4663 16.41893311    19\n",
+         3, 0, model_sgp4},
+        {"0 0 0\n",
+         "1 73005U 26001A   26356.43513819  .00000000  00000-0  30000-2 0  9995\n"
+         "2 73005 170.1687  82.2963 0010000 265.6142  15.9221 16.33579572    13\n",
+         0.5, 6.5 * 3600, model_sgp4},
+    };
+    const auto up_at = [](time_t t) {
+        double a, e;
+        return look_at(0, (double)t, &a, &e) && horizon_clear(a, e);
+    };
+    for (const auto &c : cases) {
+        const std::string lines = c.lines, number = lines.substr(2, 5);
+        load("MADE " + number + "\n", "MADE\n" + lines);
+        FILE *qth = text_stream(c.station);
+        ASSERT_EQ(station_read(qth), nullptr);
+        fclose(qth);
+        const double mask_az = 0, mask_el = c.mask;   // one point: the same all round
+        ASSERT_EQ(horizon_set(&mask_az, &mask_el, 1), 1);
+        orbit_model = c.model;
+        const time_t from = (time_t)(moment + c.from), until = from + 3600;
+        std::vector<std::pair<time_t, time_t>> up;   // first and last second up
+        for (time_t t = from, was = 0; t <= until; t++) {
+            const int now = up_at(t);
+            if (now && !was)
+                up.push_back({t, t});
+            if (now)
+                up.back().second = t;
+            was = now;
+        }
+        std::vector<pass_times> found;
+        pass_times p;
+        for (time_t t = from; find_pass(0, t, until, &p); t = p.set) {
+            found.push_back(p);
+            EXPECT_GT(p.set, p.rise) << number;
+            if (p.rise > from) {
+                EXPECT_TRUE(up_at(p.rise) && !up_at(p.rise - 1)) << number << " rise " << p.rise - from;
+            }
+            if (p.set < until) {
+                EXPECT_TRUE(up_at(p.set - 1) && !up_at(p.set)) << number << " set " << p.set - from;
+            }
+        }
+        for (const auto &s : up) {
+            if (s.second - s.first + 1 < 30)
+                continue;
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                    [&](const pass_times &pass) { return pass.rise <= s.first && (pass.set > s.second || pass.set == until); }))
+                << number << ": the scan's " << s.first - from << " to " << s.second - from;
+        }
+        orbit_model = model_sgp;
+        horizon_set(&mask_az, &mask_el, 0);
+    }
+}
+
 // Every pass of 30 s or more that a scan of every 5 s sees is found, from
 // its rise to its set within the scan's step, and nothing else is, on a
 // table of made orbits under both models: low ones of assorted planes,
