@@ -733,12 +733,18 @@ static time_t leap_of(double bound, time_t t, time_t until)
     return (time_t)fmin(floor(bound), (double)(until - t)) + step_seconds;
 }
 
+// Above a mask, a leap into a pass longer than this (s) has its rise over
+// the plane found to the second: the bounds that made the leap have held
+// only if the rise lies within its last step.
+constexpr time_t plane_span_most = 600;
+
 // The search of find_event_until, on the set that begin took; from the
 // sample `start` of `from` when one is at hand.  With `below`, a rise is
-// not found to the second: `when` is the first sample's above the plane,
-// and `below` holds the sample before it (perhaps without a position),
-// with its second in `below_t`, which is `from` when the satellite is above
-// the plane there.
+// not found to the second when its leap's span is short: `when` is the
+// first sample's above the plane, and `below` holds the sample before it
+// (perhaps without a position), with its second in `below_t`, which is
+// `when` itself when the satellite is above the plane at `from` or the
+// rise was found to the second.
 static int search(time_t from, time_t until, int rise, time_t *when, sample *at = nullptr,
                   const sample *start = nullptr, sample *below = nullptr, time_t *below_t = nullptr)
 {
@@ -768,8 +774,13 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
         if (before.placed && s.placed)
             follow_curve(before.at, before.vel, s.at, (double)(next - t));
         if (holds(&s, rise)) {
-            if (below)
+            // Where the bounds hold the rise lies within the leap's last
+            // step; a long one (and a model whose path may leave them) is
+            // searched to the second, as without a mask.
+            if (below && next - t <= plane_span_most)
                 *below = before, *below_t = t, *when = next;
+            else if (below)
+                *when = refine(t, next, &before, &s, rise, 0), below->placed = 0, *below_t = *when;
             else
                 *when = refine(t, next, &before, &s, rise, 0);
             if (at)
