@@ -295,6 +295,49 @@ TEST_F(Pass, BehindHillsAPassEndsWhereTheModelStops)
     EXPECT_GE(lost, 1) << "the case no longer loses its satellite within a pass";
 }
 
+// Whether satellite i is up over the mask in use at `t`, by the model.
+static int up_at(int i, time_t t)
+{
+    double a, e;
+    return look_at(i, (double)t, &a, &e) && horizon_clear(a, e);
+}
+
+// The stretches in which a scan of every `step` seconds from `from` to
+// `until` sees satellite i up: their first and last samples up.
+static std::vector<std::pair<time_t, time_t>> scanned_up(int i, time_t from, time_t until, time_t step)
+{
+    std::vector<std::pair<time_t, time_t>> up;
+    int was = 0;
+    for (time_t t = from; t <= until; t += step) {
+        const int now = up_at(i, t);
+        if (now && !was)
+            up.push_back({t, t});
+        if (now)
+            up.back().second = t;
+        was = now;
+    }
+    return up;
+}
+
+// Satellite i's passes from `from` to `until`, each checked to rise at the
+// very second it is first up and to set at the first second it is not
+// (where the model stops, too); `what` names the case in a failure.
+static std::vector<pass_times> passes_found(int i, time_t from, time_t until, const std::string &what)
+{
+    std::vector<pass_times> found;
+    pass_times p;
+    for (time_t t = from; find_pass(i, t, until, &p); t = p.set) {
+        found.push_back(p);
+        if (p.rise > from) {
+            EXPECT_TRUE(up_at(i, p.rise) && !up_at(i, p.rise - 1)) << what << ": the rise at " << p.rise - from;
+        }
+        if (p.set < until) {
+            EXPECT_TRUE(up_at(i, p.set - 1) && !up_at(i, p.set)) << what << ": the set at " << p.set - from;
+        }
+    }
+    return found;
+}
+
 // Sets on which the model leaves the bounds of the walk's guesses above a
 // mask, or gives no position for a while: re-entering ones (B* 0.003 to
 // 0.02, an hour or a day from their epoch) and one whose perigee lies
@@ -330,10 +373,6 @@ TEST_F(Pass, BehindAMaskThePassesOfSetsBeyondTheGuessesBounds)
          "2 73005 170.1687  82.2963 0010000 265.6142  15.9221 16.33579572    13\n",
          0.5, 6.5 * 3600, model_sgp4},
     };
-    const auto up_at = [](time_t t) {
-        double a, e;
-        return look_at(0, (double)t, &a, &e) && horizon_clear(a, e);
-    };
     for (const auto &c : cases) {
         const std::string lines = c.lines, number = lines.substr(2, 5);
         load("MADE " + number + "\n", "MADE\n" + lines);
@@ -344,27 +383,10 @@ TEST_F(Pass, BehindAMaskThePassesOfSetsBeyondTheGuessesBounds)
         ASSERT_EQ(horizon_set(&mask_az, &mask_el, 1), 1);
         orbit_model = c.model;
         const time_t from = (time_t)(moment + c.from), until = from + 3600;
-        std::vector<std::pair<time_t, time_t>> up;   // first and last second up
-        for (time_t t = from, was = 0; t <= until; t++) {
-            const int now = up_at(t);
-            if (now && !was)
-                up.push_back({t, t});
-            if (now)
-                up.back().second = t;
-            was = now;
-        }
-        std::vector<pass_times> found;
-        pass_times p;
-        for (time_t t = from; find_pass(0, t, until, &p); t = p.set) {
-            found.push_back(p);
-            EXPECT_GT(p.set, p.rise) << number;
-            if (p.rise > from) {
-                EXPECT_TRUE(up_at(p.rise) && !up_at(p.rise - 1)) << number << " rise " << p.rise - from;
-            }
-            if (p.set < until) {
-                EXPECT_TRUE(up_at(p.set - 1) && !up_at(p.set)) << number << " set " << p.set - from;
-            }
-        }
+        const auto up = scanned_up(0, from, until, 1);
+        const auto found = passes_found(0, from, until, number);
+        for (const auto &f : found)
+            EXPECT_GT(f.set, f.rise) << number;
         for (const auto &s : up) {
             if (s.second - s.first + 1 < 30)
                 continue;
@@ -431,33 +453,11 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
                                              {model_sgp4, 36}}) {
             orbit_model = model;
             ASSERT_EQ(horizon_set(hills_az, hills_el, points), 1);
-            const auto up_at = [](int i, time_t t) {
-                double a, e;
-                return look_at(i, (double)t, &a, &e) && horizon_clear(a, e);
-            };
             for (int i = 0; i < n; i++) {
-                // The scan's stretches above the horizon: first and last up sample.
-                std::vector<std::pair<time_t, time_t>> up;
-                int was = 0;
-                for (time_t t = (time_t)at; t <= (time_t)at + span; t += scan) {
-                    const int now = up_at(i, t);
-                    if (now && !was)
-                        up.push_back({t, t});
-                    if (now)
-                        up.back().second = t;
-                    was = now;
-                }
-                std::vector<pass_times> found;
-                pass_times p;
-                for (time_t t = (time_t)at; find_pass(i, t, (time_t)at + span, &p); t = p.set) {
-                    found.push_back(p);
-                    if (p.rise > (time_t)at) {
-                        EXPECT_TRUE(up_at(i, p.rise) && !up_at(i, p.rise - 1)) << i << " " << points;
-                    }
-                    if (p.set < (time_t)at + span && !p.lost) {
-                        EXPECT_TRUE(up_at(i, p.set - 1) && !up_at(i, p.set)) << i << " " << points;
-                    }
-                }
+                const std::string what = "satellite " + std::to_string(i) + " model " + std::to_string(model) +
+                                         " mask " + std::to_string(points);
+                const auto up = scanned_up(i, (time_t)at, (time_t)at + span, scan);
+                const auto found = passes_found(i, (time_t)at, (time_t)at + span, what);
                 // The passes over a stretch of the scan: from the one that holds
                 // its first sample to the one that holds its last, parted by
                 // dips shorter than the scan's step, which it may not see.
@@ -474,8 +474,8 @@ TEST_F(Pass, EveryPassOfThirtySecondsAScanOfFiveSecondsSees)
                         covered = (f + 1)->rise - f->set < scan;
                     if (s.second - s.first < shortest && !covered)
                         continue;   // shorter than the search promises
-                    ASSERT_TRUE(covered) << "satellite " << i << " model " << model << " mask " << points
-                                         << ": the scan's " << s.first - (time_t)at << " to " << s.second - (time_t)at;
+                    ASSERT_TRUE(covered) << what << ": the scan's " << s.first - (time_t)at << " to "
+                                         << s.second - (time_t)at;
                 }
                 // Each pass within the scan's stretches, from a sample before
                 // its rise to one after its set, or across a dip the scan
