@@ -23,7 +23,15 @@ FILE *text_stream(const std::string &text)
     // fmemopen cannot take an empty buffer: read an empty file instead.
     if (text.empty())
         return fopen("/dev/null", "r");
-    return fmemopen(const_cast<char *>(text.data()), text.size(), "r");
+    // A buffer of the stream's own, freed by fclose, the text copied into
+    // it: the caller's text may be a temporary, gone before the stream is
+    // read (a byte more, which the stream may keep for a terminating null).
+    FILE *f = fmemopen(nullptr, text.size() + 1, "w+");
+    if (f && (fwrite(text.data(), 1, text.size(), f) != text.size() || fseek(f, 0, SEEK_SET) != 0)) {
+        fclose(f);
+        f = nullptr;
+    }
+    return f;
 }
 
 temp_dir::temp_dir()
