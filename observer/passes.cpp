@@ -473,6 +473,7 @@ static void place(double t, sample *s, int angles = 1)
     calls[counted]++;
     run_propagate((s->days - s_epoch) * xmnpda);
     s->placed = !orbit_error;
+    s->off = s->off_rate = 0;   // the model's own
     if (!s->placed) {
         s->el = s->clearance = -90;
         s->az = 0;
