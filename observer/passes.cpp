@@ -362,6 +362,15 @@ static double guess_rate_off(double dt)
     return rate_slack + span * (s_curve_slack + span * s_jerk / 2);
 }
 
+// The velocity relative to the earth (km/s, inertial axes) of a satellite
+// at `at` (km from the centre) moving at `vel` (km/s, inertial).
+static void ground_velocity(const double at[3], const double vel[3], double v[3])
+{
+    v[0] = vel[0] + earth_turn * at[1];
+    v[1] = vel[1] - earth_turn * at[0];
+    v[2] = vel[2];
+}
+
 // Relative to the earth, in whose frame the up stands still, the
 // acceleration (km/s^2) at `at` (km from the centre, inertial) moving at
 // `v` relative to the earth (km/s): the centre's pull, the Coriolis term
@@ -410,7 +419,8 @@ static void complete(sample *s, int angles, int guessed = 0)
         add_angles(s);
     // The speed relative to the earth: should the model ever exceed the
     // bound, the bound follows it, with the margin.
-    const double v[3] = {u[0] + earth_turn * p[1], u[1] - earth_turn * p[0], u[2]};
+    double v[3];
+    ground_velocity(p, u, v);
     double speed = sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     s->rate = s->up[0] * v[0] + s->up[1] * v[1] + s->up[2] * v[2];
     // The elevation is asin(height / range): its rate has the sign of
@@ -581,11 +591,11 @@ static double by_plane_zone(const sample *s)
 // From a sample to one `dt` seconds later (their inertial positions and
 // the first's velocity): where the model's path leaves the path of the
 // centre's pull by more than the slacks allow, s_curve_slack follows it,
-// with the margin.
-static void follow_curve(const double at0[3], const double vel0[3], const double at1[3], double dt)
+// with the margin.  Returns how far it left it, km.
+static double follow_curve(const double at0[3], const double vel0[3], const double at1[3], double dt)
 {
     if (dt == 0)
-        return;
+        return 0;
     double guess[3], off = 0;
     pull_path(at0, vel0, dt, guess);
     for (int k = 0; k < 3; k++)
@@ -594,6 +604,7 @@ static void follow_curve(const double at0[3], const double vel0[3], const double
     const double shown = rest > 0 ? 2 * rest / (dt * dt) : 0;    // km/s^2
     if (speed_margin * shown > s_curve_slack)
         s_curve_slack = 2 * speed_margin * shown;
+    return sqrt(off);
 }
 
 // The first t > 0 at which c0 + c1 t + c2 t^2 + c3 t^3 can be 0 or more,
@@ -778,12 +789,13 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
             // Where the bounds hold the rise lies within the leap's last
             // step; a long one (and a model whose path may leave them) is
             // searched to the second, as without a mask.
-            if (below && next - t <= plane_span_most)
+            if (below && next - t <= plane_span_most) {
                 *below = before, *below_t = t, *when = next;
-            else if (below)
-                *when = refine(t, next, &before, &s, rise, 0), below->placed = 0, *below_t = *when;
-            else
+            } else {
                 *when = refine(t, next, &before, &s, rise, 0);
+                if (below)
+                    below->placed = 0, *below_t = *when;
+            }
             if (at)
                 *at = s, add_angles(at);
             return 1;
@@ -809,9 +821,8 @@ static int search(time_t from, time_t until, int rise, time_t *when, sample *at 
 // Cauchy and Schwarz at most sqrt(1 + m^2) times the rate at which the
 // direction turns, whose square is the elevation's rate's plus the cosine
 // times the azimuth's; above the highest point, only the elevation
-// counts.  Leaps of step_seconds at least, so that every
-// stretch above the mask of step_seconds or more has a sample in it, as
-// for the plane.
+// counts.  Leaps of step_seconds at least, so that every stretch above the
+// mask of step_seconds or more has a sample in it, as for the plane.
 //
 // Between the model's samples the walk goes on guesses: the path from the
 // last of them (the anchor) by pull_path, which the model's path leaves by
@@ -841,10 +852,10 @@ static int clear_told(const sample *s)
         return clear(s);
     if (!s->placed || !(s->distance > s->off))
         return -1;
-    const double miss = guess_miss(s) / de2ra;   // degrees
-    if (s->el - miss > horizon_highest())
+    const double miss = guess_miss(s);   // rad
+    if (s->el - miss / de2ra > horizon_highest())
         return 1;
-    const double band = mask_gain(guess_miss(s)) * miss;
+    const double band = mask_gain(miss) * miss / de2ra;   // degrees
     if (!std::isfinite(band))
         return -1;
     return s->clearance > band ? 1 : s->clearance < -band ? 0 : -1;
@@ -892,16 +903,14 @@ struct anchor {
 static void anchor_at(time_t t, anchor *a, sample *s)
 {
     place((double)t, s);
-    if (a->guessing && a->s.placed) {
-        double guess[3], off = 0;
-        pull_path(a->s.at, a->s.vel, (double)(t - a->t), guess);
-        for (int k = 0; k < 3; k++)
-            off += (s->at[k] - guess[k]) * (s->at[k] - guess[k]);
-        if (!s->placed || !(sqrt(off) <= guess_off((double)(t - a->t))))
+    const double dt = (double)(t - a->t);
+    if (a->s.placed && s->placed) {
+        const double bound = guess_off(dt);   // the guesses' own, before the slack follows the model
+        if (follow_curve(a->s.at, a->s.vel, s->at, dt) > bound && a->guessing)
             a->belied = 1;
+    } else if (a->guessing && a->s.placed) {
+        a->belied = 1;   // no position where the guesses had one
     }
-    if (a->s.placed && s->placed)
-        follow_curve(a->s.at, a->s.vel, s->at, (double)(t - a->t));
     a->s = *s, a->t = t;
 }
 
@@ -1226,8 +1235,8 @@ static double climb_rate(const sample *s)
     if (!s->placed)
         return 0;
     const double *p = s->at, *u = s->vel, *r = s->r;
-    const double v[3] = {u[0] + earth_turn * p[1], u[1] - earth_turn * p[0], u[2]};   // relative to the earth
-    double accel[3], rr = 0, rv = 0, vv = 0, ra = 0;
+    double v[3], accel[3], rr = 0, rv = 0, vv = 0, ra = 0;
+    ground_velocity(p, u, v);
     ground_accel(p, v, accel);
     for (int k = 0; k < 3; k++)
         rr += r[k] * r[k], rv += r[k] * v[k], vv += v[k] * v[k], ra += r[k] * accel[k];
@@ -1487,8 +1496,8 @@ static void mark_light(pass_times *pass, time_t t, const sample *s)
 
 // Sunlight on the satellite at `t` from the pass's nearest mark: its path
 // there as pull_path gives it, which the model's path leaves by at most
-// guess_off.  1 with the light in `lit` and
-// what is left of its margin, when the guess's margin exceeds that; else 0.
+// guess_off.  1 with the light in `lit` and what is left of its margin,
+// when the guess's margin exceeds that; else 0.
 static int guess_light(const pass_times *pass, double t, const double toward[3], double distance, sample *s,
                        double *margin, int *lit)
 {
